@@ -1,0 +1,27 @@
+#include "framework/CollectionEncoders.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "framework/WireNames.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserParameters* record,
+                            std::size_t index) {
+  if (record == nullptr) {
+    throw std::invalid_argument("StoreCompositeSequence: record " + std::to_string(index) +
+                                " is a null pointer");
+  }
+  std::unique_ptr<ServiceType> tree(record->StoreTo(Vexlo::Framework::kItem));
+  auto* root = dynamic_cast<CompositeType*>(tree.get());
+  if (root == nullptr) {
+    throw std::logic_error("StoreCompositeSequence: a record's StoreTo returned no CompositeType");
+  }
+  sequence.Add(root);
+  tree.release();
+}
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

@@ -1,0 +1,61 @@
+// Carries a collection of owned message records across a type tree.
+//
+// Record collection node, as StoreCompositeSequence writes it:
+//   CompositeSequenceType <wire name>, prototype: a new default record
+//     CompositeType "item"  - the tree of each record, in the collection's order
+#ifndef FRAMEWORK_COLLECTION_ENCODERS_H_
+#define FRAMEWORK_COLLECTION_ENCODERS_H_
+
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "service_model/CompositeSequenceType.h"
+#include "service_model/CompositeType.h"
+#include "service_model/UserParameters.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// Stores `record` under the name "item" and appends its root to `sequence`. `index` names the
+// record's position in an error: a null record throws std::invalid_argument.
+void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserParameters* record,
+                            std::size_t index);
+
+// A new sequence node named `wireName`, owned by the caller, holding `prototype` (handed over
+// with the call) and the tree of each record of [first, last), in order. A null record throws
+// std::invalid_argument naming its position; nothing is leaked.
+template <typename Iterator>
+CompositeSequenceType* StoreCompositeSequence(const std::wstring& wireName,
+                                              std::unique_ptr<StubProxy::UserParameters> prototype,
+                                              Iterator first, Iterator last) {
+  auto sequence = std::make_unique<CompositeSequenceType>(wireName, prototype.get());
+  prototype.release();  // the sequence owns it now
+  sequence->Reserve(static_cast<std::size_t>(std::distance(first, last)));
+  std::size_t index = 0;
+  for (; first != last; ++first, ++index) AppendCompositeElement(*sequence, *first, index);
+  return sequence.release();
+}
+
+// Deletes the records `collection` holds (skipping null), then appends one new Record per
+// element of `node`, read by its own InitFrom. `node` stays the caller's. If a record's
+// reading throws, that record is freed, the records read before it stay in the collection,
+// and the exception passes unchanged.
+template <typename Record>
+void InitCompositeSequence(CompositeSequenceType* node, std::vector<Record*>& collection) {
+  for (Record* record : collection) delete record;
+  collection.clear();
+  collection.reserve(node->Size());
+  for (auto element = node->BeginIterator(); element != node->EndIterator(); ++element) {
+    auto record = std::make_unique<Record>();
+    record->InitFrom(*element);
+    collection.push_back(record.release());  // reserved above: push_back cannot throw
+  }
+}
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // FRAMEWORK_COLLECTION_ENCODERS_H_

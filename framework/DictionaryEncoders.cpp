@@ -1,0 +1,81 @@
+#include "framework/DictionaryEncoders.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/TreeReader.h"
+#include "framework/WireNames.h"
+#include "service_model/AnyTypeServiceType.h"
+#include "service_model/SequenceType.h"
+#include "service_model/ServiceException.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+namespace {
+
+constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
+
+}  // namespace
+
+DictionaryType* StoreDictionary(const std::wstring& wireName, Dictionary& map) {
+  using namespace Vexlo::Framework;
+  auto dictionary = std::make_unique<DictionaryType>(wireName);
+
+  auto keys = std::make_unique<SequenceType<std::wstring>>(kKeys);
+  std::vector<std::wstring>* keyValues = keys->GetValuePtr();
+  dictionary->SetKeys(keys.get());
+  keys.release();
+
+  auto values = std::make_unique<AnyTypeSequenceType>(kValues);
+  AnyTypeSequenceType* valueNodes = values.get();
+  dictionary->SetValues(values.get());
+  values.release();
+
+  keyValues->reserve(map.size());
+  valueNodes->Reserve(map.size());
+  for (auto& [key, value] : map) {
+    keyValues->push_back(key);
+    std::unique_ptr<ServiceType> stored(value.StoreTo(kValue));
+    auto* wrapper = dynamic_cast<AnyTypeServiceType*>(stored.get());
+    if (wrapper == nullptr) {
+      throw std::logic_error("StoreDictionary: AnyType::StoreTo returned no AnyTypeServiceType");
+    }
+    valueNodes->Add(wrapper);
+    stored.release();
+  }
+  return dictionary.release();
+}
+
+void InitDictionary(DictionaryType* node, Dictionary& map) {
+  using Vexlo::Framework::RaiseMalformed;
+  if (node == nullptr) RaiseMalformed(kInitSource, L"the dictionary node is null");
+  auto* keys = dynamic_cast<SequenceType<std::wstring>*>(node->GetKeys());
+  if (keys == nullptr) {
+    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() +
+                                    L"\" has no keys of kind SequenceType<std::wstring>");
+  }
+  auto* values = dynamic_cast<AnyTypeSequenceType*>(node->GetValues());
+  if (values == nullptr) {
+    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() +
+                                    L"\" has no values of kind AnyTypeSequenceType");
+  }
+  const std::vector<std::wstring>& keyValues = *keys->GetValuePtr();
+  if (keyValues.size() != values->Size()) {
+    throw ServiceException(L"The number of key and value elements must be equal", kInitSource,
+                           kUnequalKeyValueCount);
+  }
+
+  map.clear();
+  auto value = values->BeginIterator();
+  for (const std::wstring& key : keyValues) {
+    AnyType entry;
+    if (const ServiceType* wrapped = (*value)->GetValue()) entry.SetServiceType(wrapped->Copy());
+    // Move-assigned: the entry takes the copy over, and the temporary is left empty.
+    map[key] = std::move(entry);
+    ++value;
+  }
+}
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

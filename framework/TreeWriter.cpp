@@ -1,0 +1,39 @@
+#include "framework/TreeWriter.h"
+
+#include <utility>
+
+#include "service_model/ScalarType.h"
+
+namespace Vexlo {
+namespace Framework {
+
+using ServiceModel::DataTypes::CompositeType;
+using ServiceModel::DataTypes::ScalarType;
+using ServiceModel::DataTypes::ServiceType;
+
+TreeWriter::TreeWriter(const wchar_t* name, const std::wstring& typeName, std::size_t children)
+    : m_Root(std::make_unique<CompositeType>(name != nullptr ? std::wstring(name) : typeName)) {
+  m_Root->Reserve(children);
+}
+
+TreeWriter& TreeWriter::Number(const wchar_t* wireName, unsigned int value) {
+  return Adopt(std::make_unique<ScalarType<unsigned int>>(value, wireName));
+}
+
+TreeWriter& TreeWriter::Text(const wchar_t* wireName, const std::wstring& value) {
+  return Adopt(std::make_unique<ScalarType<std::wstring>>(value, wireName));
+}
+
+TreeWriter& TreeWriter::Xml(const wchar_t* wireName, ServiceModel::DataTypes::XmlValue& value) {
+  return Adopt(std::unique_ptr<ServiceType>(value.StoreTo(wireName)));
+}
+
+TreeWriter& TreeWriter::Adopt(std::unique_ptr<ServiceType> child) {
+  // Add owns the child only once it returns; until then the unique_ptr does.
+  m_Root->Add(child.get());
+  child.release();
+  return *this;
+}
+
+}  // namespace Framework
+}  // namespace Vexlo

@@ -1,0 +1,64 @@
+#include "service_model/AnyType.h"
+
+#include <utility>
+
+#include "service_model/AnyTypeServiceType.h"
+#include "service_model/ServiceException.h"
+#include "service_model/internal/OwnedNodes.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+AnyType::AnyType() = default;
+AnyType::AnyType(ServiceType* node) : m_Node(node) {}
+AnyType::AnyType(const AnyType& other)
+    : UserParameters(other), m_Node(Internal::CopyOrNull(other.m_Node.get())) {}
+AnyType::AnyType(AnyType&& other) noexcept
+    : UserParameters(std::move(other)), m_Node(std::move(other.m_Node)) {}
+AnyType::~AnyType() = default;
+
+// Copy, then swap: the target either takes a value of its own or stays as it was.
+AnyType& AnyType::operator=(const AnyType& other) {
+  AnyType copy(other);
+  swap(copy);
+  return *this;
+}
+
+AnyType& AnyType::operator=(AnyType&& other) noexcept {
+  swap(other);
+  return *this;
+}
+
+void AnyType::swap(AnyType& other) noexcept {
+  SwapParamName(other);
+  m_Node.swap(other.m_Node);
+}
+
+void AnyType::SetServiceType(ServiceType* node) noexcept { m_Node.reset(node); }
+
+StubProxy::UserParameters* AnyType::Copy() const { return new AnyType(*this); }
+
+ServiceType* AnyType::StoreTo(const wchar_t* name) {
+  std::unique_ptr<ServiceType> copy = Internal::CopyOrNull(m_Node.get());
+  auto wrapper = std::make_unique<AnyTypeServiceType>(name != nullptr ? name : L"", copy.get());
+  copy.release();  // the wrapper owns it now
+  return wrapper.release();
+}
+
+void AnyType::InitFrom(ServiceType* node) {
+  static const char kSource[] = "ServiceModel::DataTypes::AnyType::InitFrom";
+  if (node == nullptr) {
+    throw ServiceException(L"AnyType: the node is null; expected AnyTypeServiceType", kSource,
+                           kMalformedTree);
+  }
+  auto* wrapper = dynamic_cast<AnyTypeServiceType*>(node);
+  if (wrapper == nullptr) {
+    throw ServiceException(L"AnyType: node \"" + node->GetName() +
+                               L"\" is of another kind; expected AnyTypeServiceType",
+                           kSource, kMalformedTree);
+  }
+  m_Node = Internal::CopyOrNull(wrapper->GetValue());
+}
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

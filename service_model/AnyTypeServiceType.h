@@ -1,0 +1,72 @@
+// Nodes that carry a node of any kind: the wrapper and the sequence of wrappers.
+#ifndef SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
+#define SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
+
+#include <memory>
+#include <vector>
+
+#include "service_model/ServiceType.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// Wraps at most one node of any kind, which it owns. The only node that may hold no node.
+class SERVICEMODEL_API AnyTypeServiceType : public ServiceType {
+ public:
+  // Takes `node` over (it may be null) once the constructor returns; if it throws, the
+  // caller still owns `node`.
+  AnyTypeServiceType(std::wstring name, ServiceType* node);
+  ~AnyTypeServiceType() override;
+
+  // The wrapped node, still owned by this one, or null.
+  ServiceType* GetValue() const noexcept { return m_Node.get(); }
+
+  ParamType GetType() const override;
+  bool IsLeaf() const override;
+  // Frees the wrapped node.
+  void Clear() override;
+  // 1 when a node is wrapped, 0 otherwise.
+  std::size_t Size() const override;
+  ServiceType* Copy() const override;
+
+ private:
+  AnyTypeServiceType(const AnyTypeServiceType& other);
+
+  std::unique_ptr<ServiceType> m_Node;
+};
+
+// A sequence of AnyTypeServiceType elements, in Add order, each owned by the sequence.
+class SERVICEMODEL_API AnyTypeSequenceType : public ServiceType {
+ public:
+  using Iterator = std::vector<AnyTypeServiceType*>::iterator;
+  using ConstIterator = std::vector<AnyTypeServiceType*>::const_iterator;
+
+  explicit AnyTypeSequenceType(std::wstring name);
+  ~AnyTypeSequenceType() override;
+
+  // Appends `element`, owned by the sequence once Add returns; if Add throws, the caller
+  // still owns it. A null element throws std::invalid_argument.
+  void Add(AnyTypeServiceType* element);
+  void Reserve(std::size_t count);
+
+  Iterator BeginIterator() noexcept { return m_Elements.begin(); }
+  Iterator EndIterator() noexcept { return m_Elements.end(); }
+  ConstIterator BeginIterator() const noexcept { return m_Elements.begin(); }
+  ConstIterator EndIterator() const noexcept { return m_Elements.end(); }
+
+  ParamType GetType() const override;
+  bool IsLeaf() const override;
+  void Clear() override;
+  std::size_t Size() const override;
+  ServiceType* Copy() const override;
+
+ private:
+  AnyTypeSequenceType(const AnyTypeSequenceType& other);
+
+  std::vector<AnyTypeServiceType*> m_Elements;
+};
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_

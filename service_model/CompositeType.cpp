@@ -1,0 +1,30 @@
+#include "service_model/CompositeType.h"
+
+#include <utility>
+
+#include "service_model/internal/OwnedNodes.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+CompositeType::CompositeType(std::wstring name) : ServiceType(std::move(name)) {}
+
+CompositeType::CompositeType(const CompositeType& other)
+    : ServiceType(other), m_Children(Internal::CopyAll(other.m_Children)) {}
+
+CompositeType::~CompositeType() { Internal::DeleteAll(m_Children); }
+
+void CompositeType::Add(ServiceType* child) {
+  Internal::AppendOwned(m_Children, child, "CompositeType::Add: null child");
+}
+
+void CompositeType::Reserve(std::size_t count) { m_Children.reserve(count); }
+
+ParamType CompositeType::GetType() const { return ParamType::Composite; }
+bool CompositeType::IsLeaf() const { return false; }
+void CompositeType::Clear() { Internal::DeleteAll(m_Children); }
+std::size_t CompositeType::Size() const { return m_Children.size(); }
+ServiceType* CompositeType::Copy() const { return new CompositeType(*this); }
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

@@ -1,0 +1,48 @@
+#include "service_model/DictionaryType.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "service_model/internal/OwnedNodes.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+namespace {
+
+void Adopt(std::unique_ptr<ServiceType>& slot, ServiceType* node, const char* what) {
+  if (node == nullptr) throw std::invalid_argument(what);
+  slot.reset(node);
+}
+
+}  // namespace
+
+DictionaryType::DictionaryType(std::wstring name) : ServiceType(std::move(name)) {}
+
+DictionaryType::DictionaryType(const DictionaryType& other)
+    : ServiceType(other),
+      m_Keys(Internal::CopyOrNull(other.m_Keys.get())),
+      m_Values(Internal::CopyOrNull(other.m_Values.get())) {}
+
+DictionaryType::~DictionaryType() = default;
+
+void DictionaryType::SetKeys(ServiceType* node) {
+  Adopt(m_Keys, node, "DictionaryType::SetKeys: null node");
+}
+
+void DictionaryType::SetValues(ServiceType* node) {
+  Adopt(m_Values, node, "DictionaryType::SetValues: null node");
+}
+
+ParamType DictionaryType::GetType() const { return ParamType::Dictionary; }
+bool DictionaryType::IsLeaf() const { return false; }
+
+void DictionaryType::Clear() {
+  m_Keys.reset();
+  m_Values.reset();
+}
+
+std::size_t DictionaryType::Size() const { return (m_Keys ? 1 : 0) + (m_Values ? 1 : 0); }
+ServiceType* DictionaryType::Copy() const { return new DictionaryType(*this); }
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

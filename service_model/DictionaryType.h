@@ -1,0 +1,46 @@
+// A node holding a keys node and a values node: the carrier of a named-value map.
+#ifndef SERVICE_MODEL_DICTIONARY_TYPE_H_
+#define SERVICE_MODEL_DICTIONARY_TYPE_H_
+
+#include <memory>
+
+#include "service_model/ServiceType.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// The dictionary does not look into its two nodes: which kinds they are and whether their
+// lengths agree is for the reader to check. A new dictionary holds neither.
+class SERVICEMODEL_API DictionaryType : public ServiceType {
+ public:
+  explicit DictionaryType(std::wstring name);
+  ~DictionaryType() override;
+
+  // Each setter takes `node` over (freeing the node it replaces) once it returns; if it
+  // throws, the caller still owns `node`. A null node throws std::invalid_argument.
+  void SetKeys(ServiceType* node);
+  void SetValues(ServiceType* node);
+
+  // The nodes the dictionary owns, or null where none was set.
+  ServiceType* GetKeys() const noexcept { return m_Keys.get(); }
+  ServiceType* GetValues() const noexcept { return m_Values.get(); }
+
+  ParamType GetType() const override;
+  bool IsLeaf() const override;
+  // Frees both nodes.
+  void Clear() override;
+  // How many of the two nodes are present.
+  std::size_t Size() const override;
+  ServiceType* Copy() const override;
+
+ private:
+  DictionaryType(const DictionaryType& other);
+
+  std::unique_ptr<ServiceType> m_Keys;
+  std::unique_ptr<ServiceType> m_Values;
+};
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_DICTIONARY_TYPE_H_

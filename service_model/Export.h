@@ -1,0 +1,16 @@
+// Export declarations of the ServiceModel library, and the one place where the
+// Linux shared library and the 32-bit Windows DLL differ for its users.
+#ifndef SERVICE_MODEL_EXPORT_H_
+#define SERVICE_MODEL_EXPORT_H_
+
+#if defined(_WIN32)
+#if defined(SERVICEMODEL_BUILDING)
+#define SERVICEMODEL_API __declspec(dllexport)
+#else
+#define SERVICEMODEL_API __declspec(dllimport)
+#endif
+#else
+#define SERVICEMODEL_API __attribute__((visibility("default")))
+#endif
+
+#endif  // SERVICE_MODEL_EXPORT_H_

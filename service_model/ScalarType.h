@@ -1,0 +1,45 @@
+// A node holding one value.
+#ifndef SERVICE_MODEL_SCALAR_TYPE_H_
+#define SERVICE_MODEL_SCALAR_TYPE_H_
+
+#include <string>
+
+#include "service_model/ServiceType.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// ScalarType<T> exists for T = unsigned int, int, bool and std::wstring; the library holds
+// the one instantiation of each.
+template <typename T>
+class ScalarType : public ServiceType {
+ public:
+  ScalarType(T value, std::wstring name);
+  ~ScalarType() override;
+
+  // The value, by value (a text is returned as a copy).
+  T GetValue() const;
+  void SetValue(T value);
+
+  ParamType GetType() const override;
+  bool IsLeaf() const override;
+  // Resets the value to T's default.
+  void Clear() override;
+  std::size_t Size() const override;
+  ServiceType* Copy() const override;
+
+ private:
+  ScalarType(const ScalarType& other);
+
+  T m_Value;
+};
+
+extern template class SERVICEMODEL_API ScalarType<unsigned int>;
+extern template class SERVICEMODEL_API ScalarType<int>;
+extern template class SERVICEMODEL_API ScalarType<bool>;
+extern template class SERVICEMODEL_API ScalarType<std::wstring>;
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_SCALAR_TYPE_H_

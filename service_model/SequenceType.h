@@ -1,0 +1,43 @@
+// A node holding a vector of values.
+#ifndef SERVICE_MODEL_SEQUENCE_TYPE_H_
+#define SERVICE_MODEL_SEQUENCE_TYPE_H_
+
+#include <string>
+#include <vector>
+
+#include "service_model/ServiceType.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// SequenceType<T> exists for T = unsigned int and std::wstring; the library holds the one
+// instantiation of each.
+template <typename T>
+class SequenceType : public ServiceType {
+ public:
+  explicit SequenceType(std::wstring name);
+  ~SequenceType() override;
+
+  // The node's own vector, to be read and filled in place. It lives as long as the node.
+  std::vector<T>* GetValuePtr() noexcept { return &m_Values; }
+  const std::vector<T>* GetValuePtr() const noexcept { return &m_Values; }
+
+  ParamType GetType() const override;
+  bool IsLeaf() const override;
+  void Clear() override;
+  std::size_t Size() const override;
+  ServiceType* Copy() const override;
+
+ private:
+  SequenceType(const SequenceType& other);
+
+  std::vector<T> m_Values;
+};
+
+extern template class SERVICEMODEL_API SequenceType<unsigned int>;
+extern template class SERVICEMODEL_API SequenceType<std::wstring>;
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_SEQUENCE_TYPE_H_

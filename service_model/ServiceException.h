@@ -1,0 +1,53 @@
+// The one exception type of the service-model library and of the messages built on it.
+#ifndef SERVICE_MODEL_SERVICE_EXCEPTION_H_
+#define SERVICE_MODEL_SERVICE_EXCEPTION_H_
+
+#include <exception>
+#include <string>
+
+#include "service_model/Export.h"
+
+namespace ServiceModel {
+
+// Codes carried by ServiceException. They are the only error codes of the system.
+//
+// kUnequalKeyValueCount: a dictionary node whose "keys" and "values" differ in length.
+inline constexpr long kUnequalKeyValueCount = 201;
+// kMalformedTree: a tree handed to an InitFrom that is not of the shape the reader expects
+// (a null node, a root of another kind, too few children, a child of another kind).
+inline constexpr long kMalformedTree = 202;
+
+// An error raised by value: a wide description for people, the narrow name of the function
+// that raised it, and a numeric code. Also a std::exception, whose what() is the description
+// in UTF-8.
+//
+//   try {
+//     message.InitFrom(tree);
+//   } catch (const ServiceModel::ServiceException& e) {
+//     if (e.GetCode() == ServiceModel::kMalformedTree) { /* e.what(), e.GetSource() */ }
+//   }
+class SERVICEMODEL_API ServiceException : public std::exception {
+ public:
+  // `source` may be null, which records an empty source.
+  ServiceException(const std::wstring& description, const char* source, long code);
+  ServiceException(const ServiceException& other);
+  ServiceException& operator=(const ServiceException& other);
+  ~ServiceException() override;
+
+  // The description in UTF-8; code units that are no Unicode scalar value appear as \u{XXXX}.
+  const char* what() const noexcept override;
+
+  const std::wstring& GetDescription() const noexcept;
+  const std::string& GetSource() const noexcept;
+  long GetCode() const noexcept;
+
+ private:
+  std::wstring m_Description;
+  std::string m_Source;
+  std::string m_What;
+  long m_Code;
+};
+
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_SERVICE_EXCEPTION_H_

@@ -1,0 +1,60 @@
+// The base of every node of a type tree.
+#ifndef SERVICE_MODEL_SERVICE_TYPE_H_
+#define SERVICE_MODEL_SERVICE_TYPE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "service_model/Export.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+
+// The kind of a node, as GetType() reports it. A scalar or a sequence of values reports its
+// kind here and its value type through its class (ScalarType<T>, SequenceType<T>).
+enum class ParamType {
+  Composite,          // CompositeType: named children of any kind
+  Scalar,             // ScalarType<T>: one value
+  Sequence,           // SequenceType<T>: a vector of values
+  AnyTypeValue,       // AnyTypeServiceType: wraps at most one node
+  AnyTypeSequence,    // AnyTypeSequenceType: AnyTypeServiceType elements
+  Dictionary,         // DictionaryType: a keys node and a values node
+  CompositeSequence,  // CompositeSequenceType: CompositeType elements and a prototype
+};
+
+// A named node of a type tree. Nodes are made with new and owned by exactly one holder: the
+// caller that made them, or the parent they were handed to. Destroying a node through this
+// class destroys everything it owns.
+//
+// Classes derive from ServiceType with run-time type information: readers find a node's class
+// with dynamic_cast.
+class SERVICEMODEL_API ServiceType {
+ public:
+  explicit ServiceType(std::wstring name);
+  ServiceType& operator=(const ServiceType&) = delete;
+
+  // Frees the node and all it owns.
+  virtual ~ServiceType();
+  virtual ParamType GetType() const = 0;
+  // True for nodes that hold values and no other nodes.
+  virtual bool IsLeaf() const = 0;
+  // Drops the content: children, elements or values; a scalar goes back to its type's default.
+  virtual void Clear() = 0;
+  // The number of children, elements or values a node holds (a scalar holds one).
+  virtual std::size_t Size() const = 0;
+  // A deep, independent copy, owned by the caller.
+  virtual ServiceType* Copy() const = 0;
+
+  const std::wstring& GetName() const noexcept { return m_Name; }
+
+ protected:
+  ServiceType(const ServiceType& other);
+
+ private:
+  std::wstring m_Name;
+};
+
+}  // namespace DataTypes
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_SERVICE_TYPE_H_
