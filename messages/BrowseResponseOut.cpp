@@ -72,9 +72,9 @@ BrowseResponseOut::BrowseResponseOut(const BrowseResponseOut& other)
 
 BrowseResponseOut::~BrowseResponseOut() { DeleteRecords(m_PortCollection); }
 
-// The copies come first: a throw leaves the object as it was, and self-assignment deletes
-// nothing it still needs.
+// The copies come first, so that a throw leaves the object as it was.
 BrowseResponseOut& BrowseResponseOut::operator=(const BrowseResponseOut& other) {
+  if (this == &other) return *this;  // keeps the very records, not copies of them
   std::vector<PortInfo*> copies = CopyRecords(other.m_PortCollection);
   try {
     UserParameters::operator=(other);
