@@ -1,0 +1,126 @@
+// The node classes: ownership on handover, deep copies, and what each kind reports.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "service_model/DataTypes.h"
+
+namespace {
+
+using namespace ServiceModel::DataTypes;
+
+// One tree holding every node kind, values and an empty wrapper included.
+std::unique_ptr<CompositeType> EveryKind() {
+  auto root = std::make_unique<CompositeType>(L"root");
+  root->Add(new ScalarType<unsigned int>(4294967295u, L"u"));
+  root->Add(new ScalarType<int>(-7, L"i"));
+  root->Add(new ScalarType<bool>(true, L"b"));
+  root->Add(new ScalarType<std::wstring>(L"text", L"w"));
+  auto numbers = std::make_unique<SequenceType<unsigned int>>(L"numbers");
+  numbers->GetValuePtr()->assign({1, 2, 3});
+  root->Add(numbers.release());
+  auto any = std::make_unique<AnyTypeSequenceType>(L"any");
+  any->Add(new AnyTypeServiceType(L"full", new ScalarType<int>(5, L"")));
+  any->Add(new AnyTypeServiceType(L"empty", nullptr));
+  root->Add(any.release());
+  auto dictionary = std::make_unique<DictionaryType>(L"dictionary");
+  dictionary->SetKeys(new SequenceType<std::wstring>(L"keys"));
+  dictionary->SetValues(new AnyTypeSequenceType(L"values"));
+  root->Add(dictionary.release());
+  auto records = std::make_unique<CompositeSequenceType>(L"records", new XmlValue(L"<p/>"));
+  records->Add(new CompositeType(L"item"));
+  root->Add(records.release());
+  return root;
+}
+
+TEST(CompositeTypeTest, CopyIsDeepAndIndependent) {
+  auto original = EveryKind();
+  const std::string text = ToText(*original);
+  std::unique_ptr<ServiceType> copy(original->Copy());
+  ASSERT_NE(dynamic_cast<CompositeType*>(copy.get()), nullptr);
+  EXPECT_EQ(ToText(*copy), text);
+
+  dynamic_cast<ScalarType<unsigned int>&>(**original->BeginIterator()).SetValue(1);
+  original.reset();
+  EXPECT_EQ(ToText(*copy), text);
+}
+
+TEST(CompositeTypeTest, ChildrenKeepTheirAddOrder) {
+  CompositeType root(L"r");
+  for (unsigned int i = 0; i < 5; ++i) root.Add(new ScalarType<unsigned int>(i, L"c"));
+  unsigned int expected = 0;
+  for (auto it = root.BeginIterator(); it != root.EndIterator(); ++it) {
+    EXPECT_EQ(dynamic_cast<ScalarType<unsigned int>&>(**it).GetValue(), expected++);
+  }
+  EXPECT_EQ(root.Size(), 5u);
+}
+
+TEST(NodeOwnershipTest, NullHandoversAreRefusedAndTheCallerKeepsWhatItPassed) {
+  CompositeType composite(L"c");
+  AnyTypeSequenceType anySequence(L"a");
+  DictionaryType dictionary(L"d");
+  CompositeSequenceType records(L"r", nullptr);
+  EXPECT_THROW(composite.Add(nullptr), std::invalid_argument);
+  EXPECT_THROW(anySequence.Add(nullptr), std::invalid_argument);
+  EXPECT_THROW(records.Add(nullptr), std::invalid_argument);
+  EXPECT_THROW(dictionary.SetKeys(nullptr), std::invalid_argument);
+  EXPECT_THROW(dictionary.SetValues(nullptr), std::invalid_argument);
+  EXPECT_EQ(composite.Size() + anySequence.Size() + records.Size() + dictionary.Size(), 0u);
+}
+
+TEST(NodeOwnershipTest, SettersReplaceAndFreeTheFormerNode) {
+  DictionaryType dictionary(L"d");
+  dictionary.SetKeys(new SequenceType<std::wstring>(L"first"));
+  dictionary.SetKeys(new SequenceType<std::wstring>(L"second"));
+  EXPECT_EQ(dictionary.GetKeys()->GetName(), L"second");
+  EXPECT_EQ(dictionary.GetValues(), nullptr);
+  EXPECT_EQ(dictionary.Size(), 1u);
+}
+
+TEST(NodeKindTest, EachKindReportsItsTypeLeafnessSizeAndClears) {
+  auto root = EveryKind();
+  struct Expected {
+    ParamType type;
+    bool leaf;
+    std::size_t size;
+    std::size_t sizeAfterClear;
+  } expected[] = {
+      {ParamType::Scalar, true, 1, 1},      {ParamType::Scalar, true, 1, 1},
+      {ParamType::Scalar, true, 1, 1},      {ParamType::Scalar, true, 1, 1},
+      {ParamType::Sequence, true, 3, 0},    {ParamType::AnyTypeSequence, false, 2, 0},
+      {ParamType::Dictionary, false, 2, 0}, {ParamType::CompositeSequence, false, 1, 0}};
+  std::size_t i = 0;
+  for (auto it = root->BeginIterator(); it != root->EndIterator(); ++it, ++i) {
+    SCOPED_TRACE((*it)->GetName());
+    EXPECT_EQ((*it)->GetType(), expected[i].type);
+    EXPECT_EQ((*it)->IsLeaf(), expected[i].leaf);
+    EXPECT_EQ((*it)->Size(), expected[i].size);
+    (*it)->Clear();
+    EXPECT_EQ((*it)->Size(), expected[i].sizeAfterClear);
+  }
+  EXPECT_EQ(root->GetType(), ParamType::Composite);
+  root->Clear();
+  EXPECT_EQ(root->Size(), 0u);
+}
+
+TEST(NodeKindTest, ClearedScalarsHoldTheirTypesDefault) {
+  ScalarType<std::wstring> text(L"x", L"t");
+  text.Clear();
+  EXPECT_EQ(text.GetValue(), L"");
+  ScalarType<unsigned int> number(9, L"n");
+  number.Clear();
+  EXPECT_EQ(number.GetValue(), 0u);
+}
+
+TEST(CompositeSequenceTypeTest, CopyCopiesThePrototypeToo) {
+  CompositeSequenceType records(L"r", new XmlValue(L"<p/>"));
+  std::unique_ptr<ServiceType> copy(records.Copy());
+  auto& copied = dynamic_cast<CompositeSequenceType&>(*copy);
+  ASSERT_NE(copied.GetPrototype(), nullptr);
+  EXPECT_NE(copied.GetPrototype(), records.GetPrototype());
+  EXPECT_EQ(dynamic_cast<XmlValue&>(*copied.GetPrototype()).GetXml(), L"<p/>");
+}
+
+}  // namespace
