@@ -172,9 +172,9 @@ TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
     std::vector<std::string> pins;
     for (const std::string& line :
          RunCommand(std::string(VEXLO_READELF) + " -d -W '" + c.file + "'")) {
-      soname = soname || (line.find("(SONAME)") != std::string::npos &&
+      soname = soname || (line.find("SONAME") != std::string::npos &&
                           line.find(std::string("[") + c.soname + "]") != std::string::npos);
-      needed = needed || (line.find("(NEEDED)") != std::string::npos &&
+      needed = needed || (line.find("NEEDED") != std::string::npos &&
                           line.find(std::string("[") + c.needed + "]") != std::string::npos);
       if (line.find("NODELETE") != std::string::npos) pins.push_back(line);
     }
