@@ -1,6 +1,7 @@
 // Walks the road of one browse request and its reply through type trees: the sending side
 // stores a StartBrowseIn, the receiving side reads it back, answers with a BrowseResponseOut
-// holding two port records, and the client reads the reply.
+// holding two port records, and the client reads the reply. It exits with 0 only when both
+// came back equal to what was sent, so that it also serves as a check of an installed library.
 #include <iostream>
 #include <memory>
 #include <utility>
@@ -33,12 +34,11 @@ int main() {
   // 2. The service reads it by position into a fresh object.
   BrowseService::StartBrowseIn received;
   received.InitFrom(requestTree.get());
+  std::unique_ptr<ServiceType> receivedTree(received.StoreTo(nullptr));
+  const bool requestSame = ToText(*receivedTree) == ToText(*requestTree);
   std::cout << "\nReceived: service " << received.m_ServiceId << ", session "
-            << received.m_SessionId << ", browse " << received.m_BrowseId << ", parameters "
-            << (received.m_BrowseParameters.GetXml() == request.m_BrowseParameters.GetXml()
-                    ? "equal"
-                    : "DIFFERENT")
-            << "\n";
+            << received.m_SessionId << ", browse " << received.m_BrowseId << ": "
+            << (requestSame ? "equal to what was sent" : "DIFFERENT") << "\n";
 
   // 3. It answers with the ports it found; the response owns its records.
   BrowseService::BrowseResponseOut reply;
@@ -60,5 +60,5 @@ int main() {
   const bool same = ToText(*answerTree) == ToText(*replyTree);
   std::cout << "\nReply read back with " << answer.m_PortCollection.size()
             << " ports: " << (same ? "equal to what was sent" : "DIFFERENT") << "\n";
-  return same ? 0 : 1;
+  return requestSame && same ? 0 : 1;
 }

@@ -32,8 +32,10 @@ void AppendScalar(std::string& out, std::uint32_t cp) {
 }
 
 bool IsSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// Only the branch for a 16-bit wchar_t reads these; where wchar_t is 32 bits clang would
+// otherwise warn that they are never emitted.
+[[maybe_unused]] bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+[[maybe_unused]] bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Characters that would break a quoted one-line rendering: C0 and C1 controls, DEL and the
 // Unicode line and paragraph separators.

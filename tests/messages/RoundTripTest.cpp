@@ -93,7 +93,8 @@ TYPED_TEST(MessageTest, CopyThroughTheBaseIsDeepAndOfTheSameClass) {
   const UserParameters* base = source.get();
   std::unique_ptr<UserParameters> clone(base->Copy());
   ASSERT_NE(clone.get(), nullptr);
-  EXPECT_EQ(typeid(*clone), typeid(TypeParam));
+  const UserParameters& cloned = *clone;  // typeid of a plain reference: no side effects
+  EXPECT_EQ(typeid(cloned), typeid(TypeParam));
   source.reset();  // the clone owns nothing of the source
   EXPECT_EQ(Members(dynamic_cast<TypeParam&>(*clone)), members);
 }

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The installed package, as users meet it: install the release build into a fresh prefix,
+# check that the installed headers stand on their own (no framework or internal header among
+# them or included by them), then build the consumer programs of tests/consumer (the browse
+# example and a check of what crosses the library boundary) against the prefix with
+# find_package and with pkg-config, with g++ and with clang++, and run them.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+cmake --preset release >/dev/null
+cmake --build --preset release
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+cmake --install build/release --prefix "$prefix" >/dev/null
+include=$prefix/include
+libdir=$(dirname "$(find "$prefix" -name pkgconfig -type d)")
+
+# Runs a consumer program without help from the environment, after making sure that both
+# libraries it loads are the installed ones; shows its output only when it fails.
+run() {
+  local library path
+  for library in libVexloCommon.so.1 libServiceModel.so.1; do
+    path=$(env -u LD_LIBRARY_PATH ldd "$1" | awk -v l="$library" '$1 == l { print $3 }')
+    if [[ -z $path || $(realpath "$(dirname "$path")") != $(realpath "$libdir") ]]; then
+      echo "$1 loads $library from '${path}', not from $libdir" >&2
+      return 1
+    fi
+  done
+  local output
+  if ! output=$(env -u LD_LIBRARY_PATH "$1" 2>&1); then
+    echo "$output"
+    echo "failed: $1" >&2
+    return 1
+  fi
+}
+
+echo "-- installed headers"
+test -f "$include/VexloCommon.h"
+if find "$include" -path '*/framework*' -o -path '*/internal*' | grep .; then
+  echo "framework or internal headers were installed" >&2
+  exit 1
+fi
+if grep -rnE '#include +"(framework|service_model/internal)/' "$include"; then
+  echo "an installed header includes a header that is not installed" >&2
+  exit 1
+fi
+# Each header compiles alone against the prefix, from a folder outside the source tree: all
+# it includes is installed.
+(cd "$include" && find . -name '*.h' | sort) | while read -r header; do
+  (cd "$work" && g++ -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I"$include" \
+    -x c++ - <<<"#include <${header#./}>") || { echo "does not stand alone: $header" >&2; exit 1; }
+done
+
+for cxx in g++ clang++; do
+  echo "-- find_package with $cxx"
+  build=$work/cmake-$cxx
+  # g++ finds the package through the prefix, clang++ through the package folder alone, which
+  # must then find ServiceModel beside it.
+  if [[ $cxx == g++ ]]; then
+    where=(-DCMAKE_PREFIX_PATH="$prefix")
+  else
+    where=(-DVexloCommon_DIR="$libdir/cmake/VexloCommon")
+  fi
+  cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${where[@]}" >/dev/null
+  cmake --build "$build" >/dev/null
+  for program in browse_example boundary_check; do
+    run "$build/$program"
+  done
+
+  echo "-- pkg-config with $cxx"
+  export PKG_CONFIG_PATH=$libdir/pkgconfig
+  for source in examples/browse_example.cpp tests/consumer/BoundaryCheck.cpp; do
+    # The consumer chooses its own language level; the headers need C++17.
+    # shellcheck disable=SC2046
+    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" \
+      $(pkg-config --cflags --libs VexloCommon) \
+      -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
+    run "$work/program"
+  done
+done
+echo "-- package ok"

@@ -1,0 +1,35 @@
+// What crosses the boundary of an installed library besides plain calls: the type names as
+// exported data, type information (a clone keeps its class behind the base pointer) and the
+// library's exception, caught by its type. Exits with 0 when all hold.
+#include <iostream>
+#include <memory>
+
+#include <VexloCommon.h>
+
+int main() {
+  int failures = 0;
+  auto check = [&failures](bool ok, const char* what) {
+    if (!ok) std::cerr << "FAILED: " << what << "\n";
+    failures += ok ? 0 : 1;
+  };
+
+  BrowseService::StopBrowseIn request;
+  request.m_BrowseId = 7;
+  std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree(request.StoreTo(nullptr));
+  check(tree->GetName() == BrowseService::StopBrowseIn::m_TypeName, "root named by m_TypeName");
+
+  std::unique_ptr<ServiceModel::StubProxy::UserParameters> clone(request.Copy());
+  auto* stop = dynamic_cast<BrowseService::StopBrowseIn*>(clone.get());
+  check(stop != nullptr && stop->m_BrowseId == 7, "clone is a StopBrowseIn");
+
+  try {
+    BrowseService::StartBrowseIn start;
+    start.InitFrom(tree.get());  // a stop request has too few children for a start request
+    check(false, "reading a StopBrowseIn as a StartBrowseIn throws");
+  } catch (const ServiceModel::ServiceException& error) {
+    check(error.GetCode() == ServiceModel::kMalformedTree, "the error has code 202");
+  }
+
+  if (failures == 0) std::cout << "boundary_check: names, type information and errors cross\n";
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,191 @@
+// What the two libraries export, read from their dynamic symbol tables as a caller's linker
+// sees them. libVexloCommon exports the ten message classes whole and nothing else;
+// libServiceModel exports its interface and keeps its internals to itself. A failure lists
+// every offending or missing symbol.
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "module/ModuleSymbols.h"
+
+namespace {
+
+using namespace ModuleSymbols;
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += "  " + line + "\n";
+  return text;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The members every message class exports, each as its demangled names. Constructors and
+// destructors have several symbols in the Itanium ABI (complete object, base object,
+// deleting), which all demangle to the same text; the type name carries the ABI tag of the
+// string type it is.
+std::vector<std::pair<std::string, std::vector<std::string>>> ExpectedMembers(
+    const std::string& name) {
+  const std::string x = "BrowseService::" + name;
+  return {
+      {"default constructor", {x + "::" + name + "()"}},
+      {"copy constructor", {x + "::" + name + "(" + x + " const&)"}},
+      {"destructor", {x + "::~" + name + "()"}},
+      {"assignment", {x + "::operator=(" + x + " const&)"}},
+      {"virtual table", {"vtable for " + x}},
+      {"Copy", {x + "::Copy() const"}},
+      {"StoreTo", {x + "::StoreTo(wchar_t const*)"}},
+      {"InitFrom", {x + "::InitFrom(ServiceModel::DataTypes::ServiceType*)"}},
+      {"m_TypeName", {x + "::m_TypeName[abi:cxx11]", x + "::m_TypeName"}},
+      {"type information", {"typeinfo for " + x}},
+      {"type information name", {"typeinfo name for " + x}},
+  };
+}
+
+TEST(VexloCommonSurfaceTest, ExportsNothingButMembersOfTheTenClasses) {
+  std::set<std::string> allowed;
+  for (const std::string& name : ClassNames()) {
+    for (const auto& member : ExpectedMembers(name)) {
+      allowed.insert(member.second.begin(), member.second.end());
+    }
+  }
+  std::vector<std::string> offenders;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_COMMON_FILE)) {
+    const std::string text = Demangle(symbol.mangled);
+    if (allowed.count(text) == 0) offenders.push_back(symbol.kind + std::string(" ") + text);
+  }
+  EXPECT_TRUE(offenders.empty()) << "exported by libVexloCommon beyond the ten classes:\n"
+                                 << Lines(offenders);
+}
+
+TEST(VexloCommonSurfaceTest, ExportsEveryMemberOfEveryClass) {
+  std::set<std::string> exported;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_COMMON_FILE)) {
+    exported.insert(Demangle(symbol.mangled));
+  }
+  std::vector<std::string> missing;
+  for (const std::string& name : ClassNames()) {
+    for (const auto& [member, texts] : ExpectedMembers(name)) {
+      bool found = false;
+      for (const std::string& text : texts) found = found || exported.count(text) != 0;
+      if (!found) missing.push_back(name + ": " + member + " (" + texts.front() + ")");
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << "not exported by libVexloCommon:\n" << Lines(missing);
+}
+
+// The node templates are instantiated once, in ServiceModel: a copy inside VexloCommon would
+// be a second, different definition of the same node class.
+TEST(VexloCommonSurfaceTest, DefinesNoNodeTemplateOfItsOwn) {
+  const std::vector<std::string> templates = {"10ScalarTypeI", "12SequenceTypeI"};
+  std::vector<std::string> copies;
+  for (const Symbol& symbol : ListSymbols("--defined-only", VEXLO_COMMON_FILE)) {
+    for (const char* prefix : {"_ZN", "_ZNK", "_ZTVN", "_ZTIN", "_ZTSN"}) {
+      for (const std::string& node : templates) {
+        if (StartsWith(symbol.mangled, prefix + std::string("12ServiceModel9DataTypes") + node)) {
+          copies.push_back(Demangle(symbol.mangled));
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(copies.empty()) << "node templates defined in libVexloCommon:\n" << Lines(copies);
+}
+
+// Judged by the mangled name, whose outermost scope is the symbol's own: a demangled standard
+// function template starts with its return type, which may well be a ServiceModel class.
+TEST(ServiceModelSurfaceTest, ExportsNothingButItsInterface) {
+  std::vector<std::string> offenders;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_SERVICE_MODEL_FILE)) {
+    bool ours = false;
+    for (const char* prefix : {"_ZN", "_ZNK", "_ZTVN", "_ZTIN", "_ZTSN"}) {
+      const std::string scope = std::string(prefix) + "12ServiceModel";
+      ours = ours || (StartsWith(symbol.mangled, scope) &&
+                      !StartsWith(symbol.mangled, scope + "8Internal"));
+    }
+    if (!ours) offenders.push_back(symbol.kind + std::string(" ") + Demangle(symbol.mangled));
+  }
+  EXPECT_TRUE(offenders.empty()) << "exported by libServiceModel beyond its interface:\n"
+                                 << Lines(offenders);
+}
+
+TEST(ServiceModelSurfaceTest, ExportsEveryInterfaceClass) {
+  const std::string wstring =
+      "std::__cxx11::basic_string<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t> >";
+  const std::string nodes = "ServiceModel::DataTypes::";
+  const std::vector<std::string> classes = {
+      nodes + "ServiceType",
+      nodes + "CompositeType",
+      nodes + "ScalarType<unsigned int>",
+      nodes + "ScalarType<int>",
+      nodes + "ScalarType<bool>",
+      nodes + "ScalarType<" + wstring + " >",
+      nodes + "SequenceType<unsigned int>",
+      nodes + "SequenceType<" + wstring + " >",
+      nodes + "AnyTypeServiceType",
+      nodes + "AnyTypeSequenceType",
+      nodes + "DictionaryType",
+      nodes + "CompositeSequenceType",
+      nodes + "XmlValue",
+      nodes + "AnyType",
+      "ServiceModel::StubProxy::UserParameters",
+      "ServiceModel::ServiceException",
+  };
+  std::set<std::string> exported;
+  bool toText = false;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_SERVICE_MODEL_FILE)) {
+    const std::string text = Demangle(symbol.mangled);
+    exported.insert(text);
+    toText = toText || StartsWith(text, nodes + "ToText");
+  }
+  std::vector<std::string> missing;
+  for (const std::string& name : classes) {
+    for (const char* what : {"vtable for ", "typeinfo for "}) {
+      if (exported.count(what + name) == 0) missing.push_back(what + name);
+    }
+  }
+  if (!toText) missing.push_back(nodes + "ToText");
+  EXPECT_TRUE(missing.empty()) << "not exported by libServiceModel:\n" << Lines(missing);
+}
+
+// The file identity a caller's loader relies on, and nothing that would pin a library in
+// memory once loaded: no unique global symbols, no "never unload" flag.
+TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
+  struct Case {
+    const char* file;
+    const char* soname;
+    const char* needed;  // another library of ours it needs, or null
+  };
+  const Case cases[] = {
+      {VEXLO_COMMON_FILE, "libVexloCommon.so.1", "libServiceModel.so.1"},
+      {VEXLO_SERVICE_MODEL_FILE, "libServiceModel.so.1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    bool soname = false;
+    bool needed = c.needed == nullptr;
+    std::vector<std::string> pins;
+    for (const std::string& line :
+         RunCommand(std::string(VEXLO_READELF) + " -d -W '" + c.file + "'")) {
+      soname = soname || (line.find("SONAME") != std::string::npos &&
+                          line.find(std::string("[") + c.soname + "]") != std::string::npos);
+      needed = needed || (line.find("NEEDED") != std::string::npos &&
+                          line.find(std::string("[") + c.needed + "]") != std::string::npos);
+      if (line.find("NODELETE") != std::string::npos) pins.push_back(line);
+    }
+    for (const std::string& line :
+         RunCommand(std::string(VEXLO_READELF) + " --dyn-syms -W '" + c.file + "'")) {
+      if (line.find(" UNIQUE ") != std::string::npos) pins.push_back(line);
+    }
+    EXPECT_TRUE(soname) << "SONAME is not " << c.soname;
+    EXPECT_TRUE(needed) << "does not record that it needs " << c.needed;
+    EXPECT_TRUE(pins.empty()) << "would stay loaded:\n" << Lines(pins);
+  }
+}
+
+}  // namespace
