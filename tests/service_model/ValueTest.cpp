@@ -56,7 +56,7 @@ TEST(XmlValueTest, CopiesMovesAndSwapsCarryTextAndParameterName) {
   EXPECT_EQ(moved.GetXml(), L"<b/>");
   EXPECT_EQ(b.GetXml(), L"<a/>");
   EXPECT_EQ(b.GetParamName(), L"A");
-  b = b;
+  b = static_cast<XmlValue&>(b);  // self-assignment
   EXPECT_EQ(b.GetXml(), L"<a/>");
 }
 
@@ -71,7 +71,7 @@ TEST(AnyTypeTest, CopiesAreDeepAndAssignmentGivesAValueOfItsOwn) {
   }
   dynamic_cast<ScalarType<unsigned int>&>(*source.GetServiceType()).SetValue(4);
   EXPECT_EQ(dynamic_cast<ScalarType<unsigned int>&>(*copy.GetServiceType()).GetValue(), 3u);
-  assigned = assigned;
+  assigned = static_cast<AnyType&>(assigned);  // self-assignment
   EXPECT_EQ(dynamic_cast<ScalarType<unsigned int>&>(*assigned.GetServiceType()).GetValue(), 3u);
 }
 
