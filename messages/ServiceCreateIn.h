@@ -1,4 +1,4 @@
-// The request that creates a service: its identifier and its specification as XML.
+// The request that creates a service: its identifier and the service's definition as XML.
 #ifndef MESSAGES_SERVICE_CREATE_IN_H_
 #define MESSAGES_SERVICE_CREATE_IN_H_
 

@@ -25,7 +25,7 @@ void ExpectMalformed(Read read, const std::string& source) {
 
 TEST(XmlValueTest, StoresItsTextUnderTheGivenNameAndReadsItBack) {
   XmlValue value(L"<a b=\"\u00e9\"/>");
-  for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"", L"Spec"}) {
+  for (const wchar_t* name : {static_cast<const wchar_t*>(nullptr), L"", L"Wire"}) {
     std::unique_ptr<ServiceType> node(value.StoreTo(name));
     EXPECT_EQ(node->GetName(), name == nullptr ? L"" : name);
     XmlValue read;
