@@ -15,6 +15,16 @@ template <typename T>
 SequenceType<T>::~SequenceType() = default;
 
 template <typename T>
+std::vector<T>* SequenceType<T>::GetValuePtr() noexcept {
+  return &m_Values;
+}
+
+template <typename T>
+const std::vector<T>* SequenceType<T>::GetValuePtr() const noexcept {
+  return &m_Values;
+}
+
+template <typename T>
 ParamType SequenceType<T>::GetType() const {
   return ParamType::Sequence;
 }

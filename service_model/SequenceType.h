@@ -19,8 +19,11 @@ class SequenceType : public ServiceType {
   ~SequenceType() override;
 
   // The node's own vector, to be read and filled in place. It lives as long as the node.
-  std::vector<T>* GetValuePtr() noexcept { return &m_Values; }
-  const std::vector<T>* GetValuePtr() const noexcept { return &m_Values; }
+  // Defined out of line: MinGW exports no inline member of an explicitly instantiated
+  // template, while its users, kept from instantiating by the extern declarations below,
+  // still call one when they do not inline it.
+  std::vector<T>* GetValuePtr() noexcept;
+  const std::vector<T>* GetValuePtr() const noexcept;
 
   ParamType GetType() const override;
   bool IsLeaf() const override;

@@ -1,6 +1,7 @@
 // The port record: its property bag through the tree, and deep copies.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "messages/MessageFixtures.h"
 
@@ -34,6 +35,14 @@ unsigned int NumberOf(const PortInfo& port, const std::wstring& key) {
   return node != nullptr ? node->GetValue() : 0;
 }
 
+// The keys of the dictionary that `port` stores, in stored order.
+std::vector<std::wstring> StoredKeys(PortInfo& port) {
+  std::unique_ptr<ServiceType> stored(port.StoreTo(L"item"));
+  auto* bag = dynamic_cast<DictionaryType*>(*dynamic_cast<CompositeType&>(*stored).BeginIterator());
+  auto* keys = bag != nullptr ? dynamic_cast<SequenceType<std::wstring>*>(bag->GetKeys()) : nullptr;
+  return keys != nullptr ? *keys->GetValuePtr() : std::vector<std::wstring>{L"(no keys node)"};
+}
+
 TEST(PortInfoTest, InitFromReplacesTheBagWithTheTreesProperties) {
   PortInfo port;
   port.m_PropertyBag[L"gone"] = AnyType(new ScalarType<unsigned int>(1, L""));
@@ -45,12 +54,36 @@ TEST(PortInfoTest, InitFromReplacesTheBagWithTheTreesProperties) {
   tree.reset();  // the bag holds copies of its own
   EXPECT_EQ(NumberOf(port, L"b"), 2u);
 
-  std::unique_ptr<ServiceType> stored(port.StoreTo(L"item"));
-  auto* bag = dynamic_cast<DictionaryType*>(*dynamic_cast<CompositeType&>(*stored).BeginIterator());
-  ASSERT_NE(bag, nullptr);
-  auto* keys = dynamic_cast<SequenceType<std::wstring>*>(bag->GetKeys());
-  ASSERT_NE(keys, nullptr);
-  EXPECT_EQ(*keys->GetValuePtr(), (std::vector<std::wstring>{L"a", L"b"}));
+  EXPECT_EQ(StoredKeys(port), (std::vector<std::wstring>{L"a", L"b"}));
+}
+
+// Wide strings are UTF-16 on Windows and UTF-32 on Linux, and the bag is ordered by
+// std::wstring's code units: U+1F600 is the surrogate pair D83D DE00 in UTF-16, below U+FFFD,
+// and one unit above it in UTF-32. Keys and texts outside the Basic Multilingual Plane keep
+// every unit through the tree on both.
+TEST(PortInfoTest, BagOrderFollowsTheCodeUnitsOfThePlatformsWideStrings) {
+  const std::wstring emoji = L"\U0001F600";
+  const std::wstring replacement = L"\uFFFD";
+  ASSERT_EQ(emoji.size(), sizeof(wchar_t) == 2 ? 2u : 1u);
+  const std::vector<std::wstring> order = sizeof(wchar_t) == 2
+                                              ? std::vector<std::wstring>{emoji, replacement}
+                                              : std::vector<std::wstring>{replacement, emoji};
+  PortInfo port;
+  port.m_PropertyBag[replacement] = AnyType(new ScalarType<std::wstring>(L"x" + emoji, L""));
+  port.m_PropertyBag[emoji] = AnyType(new ScalarType<unsigned int>(1, L""));
+  EXPECT_EQ(StoredKeys(port), order);
+
+  std::unique_ptr<ServiceType> tree(port.StoreTo(nullptr));
+  PortInfo received;
+  received.InitFrom(tree.get());
+  std::vector<std::wstring> keys;
+  for (const auto& property : received.m_PropertyBag) keys.push_back(property.first);
+  EXPECT_EQ(keys, order);
+  EXPECT_EQ(NumberOf(received, emoji), 1u);
+  auto* text = dynamic_cast<ScalarType<std::wstring>*>(
+      received.m_PropertyBag.at(replacement).GetServiceType());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetValue(), L"x" + emoji);
 }
 
 TEST(PortInfoTest, UnequalCountsRaise201AndKeepTheBag) {
