@@ -32,8 +32,9 @@ void AppendScalar(std::string& out, std::uint32_t cp) {
 }
 
 bool IsSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
-bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+// Only UTF-16 text (Windows) joins pairs; elsewhere clang would flag these as unneeded.
+[[maybe_unused]] bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+[[maybe_unused]] bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // Characters that would break a quoted one-line rendering: C0 and C1 controls, DEL and the
 // Unicode line and paragraph separators.
