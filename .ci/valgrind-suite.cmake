@@ -65,10 +65,11 @@ list(REMOVE_DUPLICATES gtest_programs)
 set(failed "")
 function(run_under_valgrind label)
   message(STATUS "valgrind: ${label}")
-  execute_process(COMMAND ${valgrind} ${ARGN} WORKING_DIRECTORY "${tree}" RESULT_VARIABLE status
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  # Bounded, so that a hung program fails the step instead of stalling CI.
+  execute_process(COMMAND ${valgrind} ${ARGN} WORKING_DIRECTORY "${tree}" TIMEOUT 600
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT status EQUAL 0)
-    message("${output}")
+    message("${output}\n${label}: ${status}")
     set(failed "${failed} ${label}" PARENT_SCOPE)
   endif()
 endfunction()
