@@ -1,6 +1,6 @@
 // The fuzz target: its input decodes into a type tree of any shape (fuzz/TreeCodec.h), which
 // every message class reads. A class either accepts the tree, and then what it read must
-// survive storing, reading back and storing again unchanged; or refuses it with
+// survive storing, reading back, storing again and copying unchanged; or refuses it with
 // ServiceModel::ServiceException of code 201 or 202 and nothing else, and stays usable.
 // The tree itself must come out of every InitFrom unchanged.
 //
@@ -61,8 +61,11 @@ void Check(ServiceType* tree) {
   } catch (const std::exception& e) {
     Fail(name, "its own tree was refused", e.what());
   }
-  if (Stored(reread) != ToText(*first))
-    Fail(name, "what was read did not survive a round trip", "");
+  const std::string expected = ToText(*first);
+  if (Stored(reread) != expected) Fail(name, "what was read did not survive a round trip", "");
+  Message assigned;
+  assigned = reread;
+  if (Stored(assigned) != expected) Fail(name, "what was read did not survive a copy", "");
 }
 
 }  // namespace
