@@ -97,6 +97,21 @@ std::string Members(Message& message) {
   return ToText(*tree);
 }
 
+// The ten classes, for typed suites, and their type names as GoogleTest's names for them:
+//   TYPED_TEST_SUITE(MyTest, AllMessages, MessageNames);
+using AllMessages = ::testing::Types<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn,
+                                     CloseIn, ServerStatusOut, SessionStatusOut, BrowseStatusOut,
+                                     PortInfo, BrowseResponseOut>;
+
+class MessageNames {
+ public:
+  template <typename T>
+  static std::string GetName(int) {
+    std::wstring name = T::m_TypeName;
+    return std::string(name.begin(), name.end());
+  }
+};
+
 }  // namespace Fixtures
 
 #endif  // TESTS_MESSAGES_MESSAGE_FIXTURES_H_

@@ -14,19 +14,6 @@ using ServiceModel::StubProxy::UserParameters;
 template <typename Message>
 class MessageTest : public ::testing::Test {};
 
-using AllMessages = ::testing::Types<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn,
-                                     CloseIn, ServerStatusOut, SessionStatusOut, BrowseStatusOut,
-                                     PortInfo, BrowseResponseOut>;
-
-class MessageNames {
- public:
-  template <typename T>
-  static std::string GetName(int) {
-    std::wstring name = T::m_TypeName;
-    return std::string(name.begin(), name.end());
-  }
-};
-
 TYPED_TEST_SUITE(MessageTest, AllMessages, MessageNames);
 
 TYPED_TEST(MessageTest, StoredTreeReadsBackIntoEqualMembers) {

@@ -1,0 +1,31 @@
+// A replacement of the global operator new and delete for one test executable: it counts the
+// allocations that are live and, when armed, refuses chosen calls with std::bad_alloc.
+//
+//   FailingAllocator::Arm(FailingAllocator::Mode::kOnlyNth, 3);
+//   try { operation(); } catch (const std::bad_alloc&) { ... }
+//   std::size_t refused = FailingAllocator::Disarm();
+//
+// Linking this file replaces the operators for the whole process, the shared libraries
+// included (ELF symbol interposition), so it is for single-threaded Linux tests only.
+#ifndef TESTS_ALLOC_FAILING_ALLOCATOR_H_
+#define TESTS_ALLOC_FAILING_ALLOCATOR_H_
+
+#include <cstddef>
+
+namespace FailingAllocator {
+
+enum class Mode {
+  kOnlyNth,  // the Nth allocation after Arm fails, all others succeed
+  kFromNth,  // the Nth allocation after Arm and every later one fail
+};
+
+// Starts counting allocations at 1 and refuses them as `mode` says, `n` being 1 or more.
+void Arm(Mode mode, std::size_t n);
+// Stops refusing; returns how many allocations were refused since Arm.
+std::size_t Disarm();
+// Allocations made and not yet freed, counted since the process started.
+long Live();
+
+}  // namespace FailingAllocator
+
+#endif  // TESTS_ALLOC_FAILING_ALLOCATOR_H_
