@@ -56,18 +56,6 @@ class MalformedTreeTest : public ::testing::Test {
   std::unique_ptr<CompositeType> m_Tree;
 };
 
-using AllMessages = ::testing::Types<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn,
-                                     CloseIn, ServerStatusOut, SessionStatusOut, BrowseStatusOut,
-                                     PortInfo, BrowseResponseOut>;
-
-class MessageNames {
- public:
-  template <typename T>
-  static std::string GetName(int) {
-    return Narrow(T::m_TypeName);
-  }
-};
-
 TYPED_TEST_SUITE(MalformedTreeTest, AllMessages, MessageNames);
 
 TYPED_TEST(MalformedTreeTest, RootsThatAreNoCompositeAreRefusedBeforeAnythingChanges) {
