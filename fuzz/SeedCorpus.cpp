@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
       ++stale;
     }
   }
-  if (stale > 0) std::fprintf(stderr, "rewrite the corpus: %s %s\n", argv[0], folder.c_str());
+  if (stale > 0)
+    std::fprintf(stderr, "rewrite the corpus: %s %s\n", argv[0], folder.string().c_str());
   return stale > 0 ? 1 : 0;
 }
