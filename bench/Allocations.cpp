@@ -6,11 +6,12 @@
 
 namespace {
 
-// Relaxed: the count is read only after the timed loop, on the thread that ran it.
+// Counted with a plain load and store, not a locked increment: the benchmarks run on one
+// thread, and a locked instruction per allocation would weigh on the code that allocates most.
 std::atomic<std::uint64_t> g_Allocations{0};
 
 void* Allocate(std::size_t size) {
-  g_Allocations.fetch_add(1, std::memory_order_relaxed);
+  g_Allocations.store(g_Allocations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
   if (void* p = std::malloc(size != 0 ? size : 1)) return p;
   throw std::bad_alloc();
 }
