@@ -69,10 +69,14 @@ void InitDictionary(DictionaryType* node, Dictionary& map) {
   map.clear();
   auto value = values->BeginIterator();
   for (const std::wstring& key : keyValues) {
-    AnyType entry;
-    if (const ServiceType* wrapped = (*value)->GetValue()) entry.SetServiceType(wrapped->Copy());
-    // Move-assigned: the entry takes the copy over, and the temporary is left empty.
-    map[key] = std::move(entry);
+    const ServiceType* wrapped = (*value)->GetValue();
+    AnyType entry(wrapped != nullptr ? wrapped->Copy() : nullptr);
+    // StoreDictionary writes the keys in ascending order, so the end is the right hint and
+    // each key goes in without a search. try_emplace leaves `entry` alone when the key is
+    // already there; the map's size tells, and the later duplicate then replaces the earlier.
+    const std::size_t before = map.size();
+    auto entryIn = map.try_emplace(map.end(), key, std::move(entry));
+    if (map.size() == before) entryIn->second = std::move(entry);
     ++value;
   }
 }
