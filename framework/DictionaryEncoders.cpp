@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "framework/TreeReader.h"
@@ -18,9 +19,9 @@ constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
 
 }  // namespace
 
-DictionaryType* StoreDictionary(const std::wstring& wireName, Dictionary& map) {
+DictionaryType* StoreDictionary(std::wstring wireName, Dictionary& map) {
   using namespace Vexlo::Framework;
-  auto dictionary = std::make_unique<DictionaryType>(wireName);
+  auto dictionary = std::make_unique<DictionaryType>(std::move(wireName));
 
   auto keys = std::make_unique<SequenceType<std::wstring>>(kKeys);
   std::vector<std::wstring>* keyValues = keys->GetValuePtr();
@@ -36,12 +37,13 @@ DictionaryType* StoreDictionary(const std::wstring& wireName, Dictionary& map) {
   valueNodes->Reserve(map.size());
   for (auto& [key, value] : map) {
     keyValues->push_back(key);
-    std::unique_ptr<ServiceType> stored(value.StoreTo(kValue));
-    auto* wrapper = dynamic_cast<AnyTypeServiceType*>(stored.get());
-    if (wrapper == nullptr) {
+    // The map holds AnyType itself, so its StoreTo is called directly, and its node kind is
+    // checked through GetType: a dynamic_cast per value cost more than the call.
+    std::unique_ptr<ServiceType> stored(value.AnyType::StoreTo(kValue));
+    if (stored->GetType() != ParamType::AnyTypeValue) {
       throw std::logic_error("StoreDictionary: AnyType::StoreTo returned no AnyTypeServiceType");
     }
-    valueNodes->Add(wrapper);
+    valueNodes->Add(static_cast<AnyTypeServiceType*>(stored.get()));
     stored.release();
   }
   return dictionary.release();
