@@ -72,13 +72,12 @@ void InitDictionary(DictionaryType* node, Dictionary& map) {
   auto value = values->BeginIterator();
   for (const std::wstring& key : keyValues) {
     const ServiceType* wrapped = (*value)->GetValue();
-    AnyType entry(wrapped != nullptr ? wrapped->Copy() : nullptr);
+    std::unique_ptr<ServiceType> copy(wrapped != nullptr ? wrapped->Copy() : nullptr);
     // StoreDictionary writes the keys in ascending order, so the end is the right hint and
-    // each key goes in without a search. try_emplace leaves `entry` alone when the key is
-    // already there; the map's size tells, and the later duplicate then replaces the earlier.
-    const std::size_t before = map.size();
-    auto entryIn = map.try_emplace(map.end(), key, std::move(entry));
-    if (map.size() == before) entryIn->second = std::move(entry);
+    // each key goes in without a search. The entry is made empty in place and then takes the
+    // copy over, so that a duplicate key, found by try_emplace, has its value replaced: the
+    // last one wins.
+    map.try_emplace(map.end(), key)->second.SetServiceType(copy.release());
     ++value;
   }
 }
