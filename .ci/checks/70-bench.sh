@@ -7,3 +7,10 @@ set -euo pipefail
 cmake --preset release
 cmake --build --preset release --target vexlo_bench vexlo_bench_peer
 python3 bench/compare --repetitions 1 --min-time 0.01
+
+# The sanitizer tree (built by 20-sanitizers.sh) holds the suite too: a short run of the small
+# sizes there catches a memory fault in the benchmarks' own code.
+if [[ -x build/asan/bin/vexlo_bench ]]; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
+    build/asan/bin/vexlo_bench --benchmark_min_time=0.001 --benchmark_filter='/1$|Flat'
+fi
