@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
           libbenchmark-dev valgrind libclang-rt-14-dev pkg-config)
+# The benchmarks' protobuf peer, and python3 for bench/compare.
+packages+=(libprotobuf-dev protobuf-compiler python3)
 
 missing=()
 for p in "${packages[@]}"; do

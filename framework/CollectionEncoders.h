@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "service_model/CompositeSequenceType.h"
@@ -28,10 +29,10 @@ void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserPara
 // with the call) and the tree of each record of [first, last), in order. A null record throws
 // std::invalid_argument naming its position; nothing is leaked.
 template <typename Iterator>
-CompositeSequenceType* StoreCompositeSequence(const std::wstring& wireName,
+CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
                                               std::unique_ptr<StubProxy::UserParameters> prototype,
                                               Iterator first, Iterator last) {
-  auto sequence = std::make_unique<CompositeSequenceType>(wireName, prototype.get());
+  auto sequence = std::make_unique<CompositeSequenceType>(std::move(wireName), prototype.get());
   prototype.release();  // the sequence owns it now
   sequence->Reserve(static_cast<std::size_t>(std::distance(first, last)));
   std::size_t index = 0;

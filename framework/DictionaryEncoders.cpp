@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "framework/TreeReader.h"
@@ -18,9 +19,9 @@ constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
 
 }  // namespace
 
-DictionaryType* StoreDictionary(const std::wstring& wireName, Dictionary& map) {
+DictionaryType* StoreDictionary(std::wstring wireName, Dictionary& map) {
   using namespace Vexlo::Framework;
-  auto dictionary = std::make_unique<DictionaryType>(wireName);
+  auto dictionary = std::make_unique<DictionaryType>(std::move(wireName));
 
   auto keys = std::make_unique<SequenceType<std::wstring>>(kKeys);
   std::vector<std::wstring>* keyValues = keys->GetValuePtr();
@@ -36,12 +37,13 @@ DictionaryType* StoreDictionary(const std::wstring& wireName, Dictionary& map) {
   valueNodes->Reserve(map.size());
   for (auto& [key, value] : map) {
     keyValues->push_back(key);
-    std::unique_ptr<ServiceType> stored(value.StoreTo(kValue));
-    auto* wrapper = dynamic_cast<AnyTypeServiceType*>(stored.get());
-    if (wrapper == nullptr) {
+    // The map holds AnyType itself, so its StoreTo is called directly, and its node kind is
+    // checked through GetType: a dynamic_cast per value cost more than the call.
+    std::unique_ptr<ServiceType> stored(value.AnyType::StoreTo(kValue));
+    if (stored->GetType() != ParamType::AnyTypeValue) {
       throw std::logic_error("StoreDictionary: AnyType::StoreTo returned no AnyTypeServiceType");
     }
-    valueNodes->Add(wrapper);
+    valueNodes->Add(static_cast<AnyTypeServiceType*>(stored.get()));
     stored.release();
   }
   return dictionary.release();
@@ -69,10 +71,13 @@ void InitDictionary(DictionaryType* node, Dictionary& map) {
   map.clear();
   auto value = values->BeginIterator();
   for (const std::wstring& key : keyValues) {
-    AnyType entry;
-    if (const ServiceType* wrapped = (*value)->GetValue()) entry.SetServiceType(wrapped->Copy());
-    // Move-assigned: the entry takes the copy over, and the temporary is left empty.
-    map[key] = std::move(entry);
+    const ServiceType* wrapped = (*value)->GetValue();
+    std::unique_ptr<ServiceType> copy(wrapped != nullptr ? wrapped->Copy() : nullptr);
+    // StoreDictionary writes the keys in ascending order, so the end is the right hint and
+    // each key goes in without a search. The entry is made empty in place and then takes the
+    // copy over, so that a duplicate key, found by try_emplace, has its value replaced: the
+    // last one wins.
+    map.try_emplace(map.end(), key)->second.SetServiceType(copy.release());
     ++value;
   }
 }

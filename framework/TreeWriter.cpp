@@ -11,8 +11,20 @@ using ServiceModel::DataTypes::CompositeType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;
 
+namespace {
+
+// Not a conditional expression: `name ? std::wstring(name) : typeName` is a const
+// std::wstring, after the type of `typeName`, so the node's constructor copied it instead of
+// moving it, one allocation more per tree for any name of more than three characters.
+std::wstring RootName(const wchar_t* name, const std::wstring& typeName) {
+  if (name != nullptr) return std::wstring(name);
+  return typeName;
+}
+
+}  // namespace
+
 TreeWriter::TreeWriter(const wchar_t* name, const std::wstring& typeName, std::size_t children)
-    : m_Root(std::make_unique<CompositeType>(name != nullptr ? std::wstring(name) : typeName)) {
+    : m_Root(std::make_unique<CompositeType>(RootName(name, typeName))) {
   m_Root->Reserve(children);
 }
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release and runs each once for a very short time through
+# bench/compare, so that neither the suite nor the script rots. Asserts nothing about speed:
+# it fails only when a benchmark's check of its own round trip fails, or when the protobuf
+# peer was not built (naming its target fails the build when protobuf was not found).
+set -euo pipefail
+cmake --preset release
+cmake --build --preset release --target vexlo_bench vexlo_bench_peer
+python3 bench/compare --repetitions 1 --min-time 0.01
+
+# The sanitizer tree (built by 20-sanitizers.sh) holds the suite too: a short run of the small
+# sizes there catches a memory fault in the benchmarks' own code.
+if [[ -x build/asan/bin/vexlo_bench ]]; then
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
+    build/asan/bin/vexlo_bench --benchmark_min_time=0.001 --benchmark_filter='/1$|Flat'
+fi
