@@ -8,6 +8,7 @@
 
 #include "framework/DictionaryEncoders.h"
 #include "service_model/DataTypes.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -59,13 +60,10 @@ TEST(InitDictionaryTest, EmptyNodeEmptiesTheMapAndANullNodeIsRefused) {
   EXPECT_TRUE(map.empty());
 
   map[L"old"] = AnyType();
-  try {
-    InitDictionary(nullptr, map);
-    ADD_FAILURE() << "raised nothing";
-  } catch (const ServiceModel::ServiceException& e) {
-    EXPECT_EQ(e.GetCode(), ServiceModel::kMalformedTree);
-    EXPECT_EQ(e.GetSource(), "ServiceModel::DataTypes::InitDictionary");
-  }
+  auto e = Support::Raised([&] { InitDictionary(nullptr, map); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
+  EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::InitDictionary");
   EXPECT_EQ(map.size(), 1u);
 }
 

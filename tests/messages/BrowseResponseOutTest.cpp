@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "messages/MessageFixtures.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -112,12 +113,9 @@ TEST(BrowseResponseOutTest, FailingRecordIsFreedAndTheRecordsBeforeItStay) {
 
   BrowseResponseOut response;
   AddCounted(response, 2);
-  try {
-    response.InitFrom(tree.get());
-    FAIL() << "raised nothing";
-  } catch (const ServiceModel::ServiceException& e) {
-    EXPECT_EQ(e.GetCode(), ServiceModel::kUnequalKeyValueCount);
-  }
+  auto e = Support::Raised([&] { response.InitFrom(tree.get()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetCode(), ServiceModel::kUnequalKeyValueCount);
   EXPECT_EQ(response.m_BrowseId, 77u) << "the identifiers are read first";
   EXPECT_EQ(CountedPort::s_Live, 0);
   ASSERT_EQ(response.m_PortCollection.size(), 1u);

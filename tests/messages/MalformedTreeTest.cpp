@@ -2,29 +2,15 @@
 // description naming where it stopped, never a crash.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "messages/MessageFixtures.h"
+#include "support/Raised.h"
 
 namespace {
 
 using namespace Fixtures;
-using ServiceModel::ServiceException;
-
-// What `read` raised; fails the test if it raised nothing or something else.
-std::optional<ServiceException> Raised(const std::function<void()>& read) {
-  try {
-    read();
-  } catch (const ServiceException& e) {
-    return e;
-  } catch (const std::exception& e) {
-    ADD_FAILURE() << "raised another exception: " << e.what();
-    return std::nullopt;
-  }
-  ADD_FAILURE() << "raised nothing";
-  return std::nullopt;
-}
+using Support::Raised;
 
 // A copy of `root` in which child `index` is replaced by `replacement`, or dropped when
 // `replacement` is null.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "messages/MessageFixtures.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -91,15 +92,12 @@ TEST(PortInfoTest, UnequalCountsRaise201AndKeepTheBag) {
   Fill(port);
   const std::string before = Members(port);
   auto tree = PortTree({L"x", L"y"}, {1, 2, 3});
-  try {
-    port.InitFrom(tree.get());
-    FAIL() << "raised nothing";
-  } catch (const ServiceModel::ServiceException& e) {
-    EXPECT_EQ(e.GetCode(), ServiceModel::kUnequalKeyValueCount);
-    EXPECT_EQ(e.GetDescription(), L"The number of key and value elements must be equal");
-    EXPECT_STREQ(e.what(), "The number of key and value elements must be equal");
-    EXPECT_EQ(e.GetSource(), "ServiceModel::DataTypes::InitDictionary");
-  }
+  auto e = Support::Raised([&] { port.InitFrom(tree.get()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetCode(), ServiceModel::kUnequalKeyValueCount);
+  EXPECT_EQ(e->GetDescription(), L"The number of key and value elements must be equal");
+  EXPECT_STREQ(e->what(), "The number of key and value elements must be equal");
+  EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::InitDictionary");
   EXPECT_EQ(Members(port), before);
 }
 
@@ -166,13 +164,10 @@ TEST(PortInfoTest, MalformedBagsAreRefusedWith202AndKeepTheBag) {
     PortInfo port;
     Fill(port);
     const std::string before = Members(port);
-    try {
-      port.InitFrom(&root);
-      ADD_FAILURE() << "raised nothing";
-    } catch (const ServiceModel::ServiceException& e) {
-      EXPECT_EQ(e.GetCode(), ServiceModel::kMalformedTree);
-      EXPECT_EQ(e.GetSource(), "ServiceModel::DataTypes::InitDictionary");
-    }
+    auto e = Support::Raised([&] { port.InitFrom(&root); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
+    EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::InitDictionary");
     EXPECT_EQ(Members(port), before);
   }
 }

@@ -1,4 +1,5 @@
 // The member values XmlValue and AnyType, and the exception type.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -6,21 +7,18 @@
 #include <gtest/gtest.h>
 
 #include "service_model/DataTypes.h"
+#include "support/Raised.h"
 
 namespace {
 
 using namespace ServiceModel::DataTypes;
 using ServiceModel::ServiceException;
 
-template <typename Read>
-void ExpectMalformed(Read read, const std::string& source) {
-  try {
-    read();
-    ADD_FAILURE() << "raised nothing";
-  } catch (const ServiceException& e) {
-    EXPECT_EQ(e.GetCode(), ServiceModel::kMalformedTree);
-    EXPECT_EQ(e.GetSource(), source);
-  }
+void ExpectMalformed(const std::function<void()>& read, const std::string& source) {
+  auto e = Support::Raised(read);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
+  EXPECT_EQ(e->GetSource(), source);
 }
 
 TEST(XmlValueTest, StoresItsTextUnderTheGivenNameAndReadsItBack) {
