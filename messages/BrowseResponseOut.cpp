@@ -20,14 +20,10 @@ namespace BrowseService {
 
 using namespace Vexlo::Framework;
 using ServiceModel::DataTypes::CompositeSequenceType;
+using ServiceModel::DataTypes::DeleteRecords;
 using ServiceModel::DataTypes::ServiceType;
 
 namespace {
-
-void DeleteRecords(std::vector<PortInfo*>& records) noexcept {
-  for (PortInfo* record : records) delete record;  // null is skipped by delete itself
-  records.clear();
-}
 
 // Deep copies of `source`, each made by the record's own Copy. If a step throws, the copies
 // made so far are freed and `source` is untouched.
