@@ -16,6 +16,14 @@ inline constexpr long kUnequalKeyValueCount = 201;
 // kMalformedTree: a tree handed to an InitFrom that is not of the shape the reader expects
 // (a null node, a root of another kind, too few children, a child of another kind).
 inline constexpr long kMalformedTree = 202;
+// kMalformedEncoding: bytes handed to a wire decoder that are no encoding of a tree
+// (truncated, trailing bytes, an unknown tag or key, bad UTF-8, JSON syntax or schema errors).
+inline constexpr long kMalformedEncoding = 203;
+// kLimitExceeded: an encoding whose size, depth or node count is past the decoder's limits.
+inline constexpr long kLimitExceeded = 204;
+// kUnencodableTree: a tree the wire encoders cannot write (a node of a class of the caller's
+// own, a text that is not Unicode).
+inline constexpr long kUnencodableTree = 205;
 
 // An error raised by value: a wide description for people, the narrow name of the function
 // that raised it, and a numeric code. Also a std::exception, whose what() is the description

@@ -9,11 +9,15 @@
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
 #include "service_model/UserParameters.h"
+#include "service_model/internal/NodeKinds.h"
 #include "service_model/internal/Utf8.h"
 
 namespace ServiceModel {
 namespace DataTypes {
 namespace {
+
+using Internal::KindName;
+using Internal::NodeKind;
 
 void AppendQuoted(std::string& out, const std::wstring& text) {
   out += '"';
@@ -26,24 +30,27 @@ void AppendValue(std::string& out, int value) { out += std::to_string(value); }
 void AppendValue(std::string& out, bool value) { out += value ? "true" : "false"; }
 void AppendValue(std::string& out, const std::wstring& value) { AppendQuoted(out, value); }
 
+// The kinds of the scalar and sequence instantiations, for their names in the shared table.
 template <typename T>
-const char* ValueTypeName();
+struct ValueKinds;
 template <>
-const char* ValueTypeName<unsigned int>() {
-  return "unsigned int";
-}
+struct ValueKinds<unsigned int> {
+  static constexpr NodeKind kScalar = NodeKind::ScalarUnsigned;
+  static constexpr NodeKind kSequence = NodeKind::SequenceUnsigned;
+};
 template <>
-const char* ValueTypeName<int>() {
-  return "int";
-}
+struct ValueKinds<int> {
+  static constexpr NodeKind kScalar = NodeKind::ScalarInt;
+};
 template <>
-const char* ValueTypeName<bool>() {
-  return "bool";
-}
+struct ValueKinds<bool> {
+  static constexpr NodeKind kScalar = NodeKind::ScalarBool;
+};
 template <>
-const char* ValueTypeName<std::wstring>() {
-  return "std::wstring";
-}
+struct ValueKinds<std::wstring> {
+  static constexpr NodeKind kScalar = NodeKind::ScalarText;
+  static constexpr NodeKind kSequence = NodeKind::SequenceText;
+};
 
 class Renderer {
  public:
@@ -63,13 +70,13 @@ class Renderer {
       return;
     }
     if (auto* composite = dynamic_cast<const CompositeType*>(node)) {
-      Head("CompositeType", *node);
+      Head(NodeKind::Composite, *node);
       m_Out += '\n';
       for (auto it = composite->BeginIterator(); it != composite->EndIterator(); ++it) {
         Node(*it, depth + 1);
       }
     } else if (auto* any = dynamic_cast<const AnyTypeServiceType*>(node)) {
-      Head("AnyTypeServiceType", *node);
+      Head(NodeKind::AnyValue, *node);
       if (any->GetValue() == nullptr) {
         m_Out += " empty\n";
       } else {
@@ -77,18 +84,18 @@ class Renderer {
         Node(any->GetValue(), depth + 1);
       }
     } else if (auto* anySequence = dynamic_cast<const AnyTypeSequenceType*>(node)) {
-      Head("AnyTypeSequenceType", *node);
+      Head(NodeKind::AnySequence, *node);
       m_Out += '\n';
       for (auto it = anySequence->BeginIterator(); it != anySequence->EndIterator(); ++it) {
         Node(*it, depth + 1);
       }
     } else if (auto* dictionary = dynamic_cast<const DictionaryType*>(node)) {
-      Head("DictionaryType", *node);
+      Head(NodeKind::Dictionary, *node);
       m_Out += '\n';
       Node(dictionary->GetKeys(), depth + 1, "keys: ");
       Node(dictionary->GetValues(), depth + 1, "values: ");
     } else if (auto* records = dynamic_cast<const CompositeSequenceType*>(node)) {
-      Head("CompositeSequenceType", *node);
+      Head(NodeKind::CompositeSequence, *node);
       m_Out += " prototype ";
       if (records->GetPrototype() == nullptr) {
         m_Out += "none";
@@ -101,7 +108,7 @@ class Renderer {
       }
     } else {
       // A node class of the caller's own: its kind number is all that is known of it.
-      Head("ServiceType", *node);
+      Head(NodeKind::Unknown, *node);
       m_Out += " kind ";
       m_Out += std::to_string(static_cast<int>(node->GetType()));
       m_Out += '\n';
@@ -109,8 +116,8 @@ class Renderer {
   }
 
  private:
-  void Head(const std::string& kind, const ServiceType& node) {
-    m_Out += kind;
+  void Head(NodeKind kind, const ServiceType& node) {
+    m_Out += KindName(kind);
     m_Out += ' ';
     AppendQuoted(m_Out, node.GetName());
   }
@@ -119,7 +126,7 @@ class Renderer {
   bool TryScalar(const ServiceType* node) {
     auto* scalar = dynamic_cast<const ScalarType<T>*>(node);
     if (scalar == nullptr) return false;
-    Head(std::string("ScalarType<") + ValueTypeName<T>() + ">", *node);
+    Head(ValueKinds<T>::kScalar, *node);
     m_Out += " = ";
     AppendValue(m_Out, scalar->GetValue());
     m_Out += '\n';
@@ -130,7 +137,7 @@ class Renderer {
   bool TrySequence(const ServiceType* node) {
     auto* sequence = dynamic_cast<const SequenceType<T>*>(node);
     if (sequence == nullptr) return false;
-    Head(std::string("SequenceType<") + ValueTypeName<T>() + ">", *node);
+    Head(ValueKinds<T>::kSequence, *node);
     m_Out += " = [";
     const char* separator = "";
     for (const T& value : *sequence->GetValuePtr()) {

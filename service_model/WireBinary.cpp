@@ -1,0 +1,489 @@
+// The binary wire form: a header, then the root node, each node a tag, its name and its own
+// fields, containers followed by what they hold (docs/wire-format.md has the layout).
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "service_model/AnyTypeServiceType.h"
+#include "service_model/CompositeSequenceType.h"
+#include "service_model/CompositeType.h"
+#include "service_model/DictionaryType.h"
+#include "service_model/NamedPrototype.h"
+#include "service_model/ScalarType.h"
+#include "service_model/SequenceType.h"
+#include "service_model/ServiceException.h"
+#include "service_model/Wire.h"
+#include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/Utf8.h"
+#include "service_model/internal/WireSupport.h"
+
+namespace ServiceModel {
+namespace DataTypes {
+namespace {
+
+using Internal::KindOf;
+using Internal::NodeKind;
+using Internal::RaiseWire;
+
+constexpr char kMagic[] = {'V', 'X', 'T', 'B'};
+constexpr unsigned char kVersion = 1;
+constexpr std::size_t kHeaderSize = sizeof kMagic + 1;
+
+constexpr const char* kEncodeSource = "ServiceModel::DataTypes::EncodeBinary";
+constexpr const char* kDecodeSource = "ServiceModel::DataTypes::DecodeBinary";
+
+// The fewest bytes each kind of element can take, so that a declared count is checked
+// against what is left before anything is reserved for it: a tagged node is at least a tag,
+// an empty name and one byte of its own; an element of either sequence of nodes an empty name
+// and one byte; a value one byte.
+constexpr std::size_t kLeastNodeBytes = 3;
+constexpr std::size_t kLeastElementBytes = 2;
+constexpr std::size_t kLeastValueBytes = 1;
+
+// How a node stands in its parent: a tagged node of any kind, or an element of a sequence
+// of nodes, whose kind the sequence fixes and which therefore carries no tag.
+enum class Role : unsigned char { Node, AnyElement, RecordElement };
+
+NodeKind KindFor(Role role, NodeKind tagged) {
+  switch (role) {
+    case Role::AnyElement:
+      return NodeKind::AnyValue;
+    case Role::RecordElement:
+      return NodeKind::Composite;
+    case Role::Node:
+      break;
+  }
+  return tagged;
+}
+
+std::uint32_t ZigZag(int value) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  return (bits << 1) ^ (value < 0 ? 0xFFFFFFFFu : 0u);
+}
+
+int UnZigZag(std::uint32_t value) {
+  const std::uint32_t bits = (value >> 1) ^ (0u - (value & 1u));
+  int result;
+  static_assert(sizeof result == sizeof bits, "int is 32 bits");
+  std::memcpy(&result, &bits, sizeof result);
+  return result;
+}
+
+class BinaryEncoder {
+ public:
+  std::string Encode(const ServiceType& root) {
+    m_Out.append(kMagic, sizeof kMagic);
+    m_Out += static_cast<char>(kVersion);
+    m_Pending.push_back({&root, 0, Role::Node});
+    while (!m_Pending.empty()) {
+      const Item item = m_Pending.back();
+      m_Pending.pop_back();
+      Write(item);
+    }
+    return std::move(m_Out);
+  }
+
+ private:
+  struct Item {
+    const ServiceType* node;
+    std::size_t depth;
+    Role role;
+  };
+
+  void Write(const Item& item) {
+    const ServiceType& node = *item.node;
+    const NodeKind kind = KindOf(node);
+    if (kind == NodeKind::Unknown || kind != KindFor(item.role, kind)) {
+      RaiseWire(
+          kEncodeSource, kUnencodableTree,
+          Internal::DescribeNode(node, item.depth) + L" is of a class the wire forms do not know");
+    }
+    if (item.role == Role::Node) m_Out += static_cast<char>(static_cast<unsigned char>(kind) + 1);
+    Text(node.GetName(), item, "name");
+    const std::size_t below = item.depth + 1;
+    switch (kind) {
+      case NodeKind::Composite: {
+        const auto& composite = static_cast<const CompositeType&>(node);
+        Count(composite.Size(), item);
+        PushReversed(composite.BeginIterator(), composite.EndIterator(), below, Role::Node);
+        break;
+      }
+      case NodeKind::ScalarUnsigned:
+        Varint(static_cast<const ScalarType<unsigned int>&>(node).GetValue());
+        break;
+      case NodeKind::ScalarInt:
+        Varint(ZigZag(static_cast<const ScalarType<int>&>(node).GetValue()));
+        break;
+      case NodeKind::ScalarBool:
+        m_Out += static_cast<const ScalarType<bool>&>(node).GetValue() ? '\1' : '\0';
+        break;
+      case NodeKind::ScalarText:
+        Text(static_cast<const ScalarType<std::wstring>&>(node).GetValue(), item, "value");
+        break;
+      case NodeKind::SequenceUnsigned: {
+        const auto& values = *static_cast<const SequenceType<unsigned int>&>(node).GetValuePtr();
+        Count(values.size(), item);
+        for (unsigned int value : values) Varint(value);
+        break;
+      }
+      case NodeKind::SequenceText: {
+        const auto& values = *static_cast<const SequenceType<std::wstring>&>(node).GetValuePtr();
+        Count(values.size(), item);
+        for (const std::wstring& value : values) Text(value, item, "value");
+        break;
+      }
+      case NodeKind::AnyValue: {
+        const ServiceType* wrapped = static_cast<const AnyTypeServiceType&>(node).GetValue();
+        m_Out += wrapped != nullptr ? '\1' : '\0';
+        if (wrapped != nullptr) m_Pending.push_back({wrapped, below, Role::Node});
+        break;
+      }
+      case NodeKind::AnySequence: {
+        const auto& sequence = static_cast<const AnyTypeSequenceType&>(node);
+        Count(sequence.Size(), item);
+        PushReversed(sequence.BeginIterator(), sequence.EndIterator(), below, Role::AnyElement);
+        break;
+      }
+      case NodeKind::Dictionary: {
+        const auto& dictionary = static_cast<const DictionaryType&>(node);
+        const ServiceType* keys = dictionary.GetKeys();
+        const ServiceType* values = dictionary.GetValues();
+        m_Out += static_cast<char>((keys != nullptr ? 1 : 0) | (values != nullptr ? 2 : 0));
+        // Last in, first out: the keys are written first.
+        if (values != nullptr) m_Pending.push_back({values, below, Role::Node});
+        if (keys != nullptr) m_Pending.push_back({keys, below, Role::Node});
+        break;
+      }
+      case NodeKind::CompositeSequence: {
+        const auto& records = static_cast<const CompositeSequenceType&>(node);
+        const StubProxy::UserParameters* prototype = records.GetPrototype();
+        m_Out += prototype != nullptr ? '\1' : '\0';
+        if (prototype != nullptr) Text(prototype->GetParamName(), item, "prototype name");
+        Count(records.Size(), item);
+        PushReversed(records.BeginIterator(), records.EndIterator(), below, Role::RecordElement);
+        break;
+      }
+      case NodeKind::Unknown:
+        break;
+    }
+  }
+
+  template <typename Iterator>
+  void PushReversed(Iterator begin, Iterator end, std::size_t depth, Role role) {
+    while (end != begin) m_Pending.push_back({*--end, depth, role});
+  }
+
+  void Varint(std::uint32_t value) {
+    while (value >= 0x80) {
+      m_Out += static_cast<char>(0x80 | (value & 0x7F));
+      value >>= 7;
+    }
+    m_Out += static_cast<char>(value);
+  }
+
+  void Count(std::size_t count, const Item& item) {
+    if (count > 0xFFFFFFFFu) {
+      RaiseWire(
+          kEncodeSource, kUnencodableTree,
+          Internal::DescribeNode(*item.node, item.depth) + L" holds more than 4294967295 elements");
+    }
+    Varint(static_cast<std::uint32_t>(count));
+  }
+
+  void Text(const std::wstring& text, const Item& item, const char* role) {
+    const std::size_t length =
+        Internal::EncodableLength(text, *item.node, item.depth, role, kEncodeSource);
+    Count(length, item);
+    Internal::AppendExactUtf8(m_Out, text);
+  }
+
+  std::string m_Out;
+  std::vector<Item> m_Pending;
+};
+
+class BinaryDecoder {
+ public:
+  BinaryDecoder(std::string_view bytes, const WireLimits& limits)
+      : m_Data(reinterpret_cast<const unsigned char*>(bytes.data())),
+        m_Size(bytes.size()),
+        m_Budget(limits, kDecodeSource) {}
+
+  std::unique_ptr<ServiceType> Decode() {
+    m_Budget.CheckSize(m_Size);
+    Header();
+    std::unique_ptr<ServiceType> done = Begin(Role::Node, 0);
+    for (;;) {
+      if (done != nullptr) {
+        if (m_Stack.empty()) break;
+        Attach(m_Stack.back(), std::move(done));
+      }
+      // Begin returned no node, so it left a frame to fill; or a child was just attached.
+      Frame& top = m_Stack.back();
+      if (top.remaining == 0) {
+        done = std::move(top.node);
+        m_Stack.pop_back();
+        continue;
+      }
+      --top.remaining;
+      const Role role = top.kind == NodeKind::AnySequence         ? Role::AnyElement
+                        : top.kind == NodeKind::CompositeSequence ? Role::RecordElement
+                                                                  : Role::Node;
+      done = Begin(role, m_Stack.size());
+    }
+    if (m_Pos != m_Size) {
+      Malformed(m_Pos, std::to_wstring(m_Size - m_Pos) + L" bytes follow the root node");
+    }
+    return done;
+  }
+
+ private:
+  // A container whose content is still being read, and how much of it is left.
+  struct Frame {
+    NodeKind kind;
+    std::unique_ptr<ServiceType> node;  // null for a wrapper, made once its node is read
+    std::wstring name;                  // a wrapper's name until then
+    std::uint32_t remaining;
+    unsigned char parts;  // a dictionary's parts still to come: 1 keys, 2 values
+  };
+
+  void Header() {
+    if (m_Size < kHeaderSize || std::memcmp(m_Data, kMagic, sizeof kMagic) != 0) {
+      Malformed(0, L"no binary tree encoding: expected the magic bytes \"VXTB\" and a version");
+    }
+    if (m_Data[sizeof kMagic] != kVersion) {
+      Malformed(sizeof kMagic, L"version " + std::to_wstring(m_Data[sizeof kMagic]) +
+                                   L"; expected version " + std::to_wstring(kVersion));
+    }
+    m_Pos = kHeaderSize;
+  }
+
+  // Reads the head of a node at `depth`: a leaf or an empty container comes back whole; a
+  // container with content comes back null, its frame pushed.
+  std::unique_ptr<ServiceType> Begin(Role role, std::size_t depth) {
+    const std::size_t start = m_Pos;
+    NodeKind kind = KindFor(role, NodeKind::Unknown);
+    if (role == Role::Node) {
+      const unsigned char tag = Byte(L"a node tag");
+      if (tag == 0 || tag > Internal::kKnownKindCount) {
+        Malformed(start, L"unknown node tag " + std::to_wstring(tag) + L"; expected 1 to " +
+                             std::to_wstring(Internal::kKnownKindCount));
+      }
+      kind = static_cast<NodeKind>(tag - 1);
+    }
+    m_Budget.Node(depth, [&] { return At(start); });
+    std::wstring name = Text(L"a node name");
+    switch (kind) {
+      case NodeKind::Composite: {
+        const std::uint32_t count = Count(kLeastNodeBytes, L"children");
+        auto node = std::make_unique<CompositeType>(std::move(name));
+        if (count == 0) return node;
+        node->Reserve(count);
+        return Push(kind, std::move(node), count);
+      }
+      case NodeKind::ScalarUnsigned:
+        return std::make_unique<ScalarType<unsigned int>>(Varint(L"an unsigned value"),
+                                                          std::move(name));
+      case NodeKind::ScalarInt:
+        return std::make_unique<ScalarType<int>>(UnZigZag(Varint(L"an int value")),
+                                                 std::move(name));
+      case NodeKind::ScalarBool: {
+        const std::size_t at = m_Pos;
+        const unsigned char value = Byte(L"a bool value");
+        if (value > 1) {
+          Malformed(at, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
+        }
+        return std::make_unique<ScalarType<bool>>(value == 1, std::move(name));
+      }
+      case NodeKind::ScalarText:
+        return std::make_unique<ScalarType<std::wstring>>(Text(L"a text value"), std::move(name));
+      case NodeKind::SequenceUnsigned: {
+        auto node = std::make_unique<SequenceType<unsigned int>>(std::move(name));
+        std::vector<unsigned int>& values = *node->GetValuePtr();
+        const std::uint32_t count = Values(&values);
+        for (std::uint32_t i = 0; i < count; ++i) values.push_back(Varint(L"an unsigned value"));
+        return node;
+      }
+      case NodeKind::SequenceText: {
+        auto node = std::make_unique<SequenceType<std::wstring>>(std::move(name));
+        std::vector<std::wstring>& values = *node->GetValuePtr();
+        const std::uint32_t count = Values(&values);
+        for (std::uint32_t i = 0; i < count; ++i) values.push_back(Text(L"a text value"));
+        return node;
+      }
+      case NodeKind::AnyValue: {
+        const std::size_t at = m_Pos;
+        const unsigned char present = Byte(L"whether a node is wrapped");
+        if (present == 0) return std::make_unique<AnyTypeServiceType>(std::move(name), nullptr);
+        if (present != 1) {
+          Malformed(at, L"wrapped-node flag " + std::to_wstring(present) + L"; expected 0 or 1");
+        }
+        m_Stack.push_back({kind, nullptr, std::move(name), 1, 0});
+        return nullptr;
+      }
+      case NodeKind::AnySequence: {
+        const std::uint32_t count = Count(kLeastElementBytes, L"elements");
+        auto node = std::make_unique<AnyTypeSequenceType>(std::move(name));
+        if (count == 0) return node;
+        node->Reserve(count);
+        return Push(kind, std::move(node), count);
+      }
+      case NodeKind::Dictionary: {
+        const std::size_t at = m_Pos;
+        const unsigned char parts = Byte(L"the parts of a dictionary");
+        if (parts > 3) {
+          Malformed(at, L"dictionary parts " + std::to_wstring(parts) + L"; expected 0 to 3");
+        }
+        auto node = std::make_unique<DictionaryType>(std::move(name));
+        if (parts == 0) return node;
+        Push(kind, std::move(node), parts == 3 ? 2 : 1);
+        m_Stack.back().parts = parts;
+        return nullptr;
+      }
+      case NodeKind::CompositeSequence: {
+        const std::size_t at = m_Pos;
+        const unsigned char hasPrototype = Byte(L"whether a prototype is named");
+        if (hasPrototype > 1) {
+          Malformed(at, L"prototype flag " + std::to_wstring(hasPrototype) + L"; expected 0 or 1");
+        }
+        std::unique_ptr<StubProxy::NamedPrototype> prototype;
+        if (hasPrototype == 1) {
+          prototype = std::make_unique<StubProxy::NamedPrototype>(Text(L"a prototype name"));
+        }
+        const std::uint32_t count = Count(kLeastElementBytes, L"elements");
+        auto node = std::make_unique<CompositeSequenceType>(std::move(name), prototype.get());
+        prototype.release();
+        if (count == 0) return node;
+        node->Reserve(count);
+        return Push(kind, std::move(node), count);
+      }
+      case NodeKind::Unknown:
+        break;
+    }
+    return nullptr;  // not reached: every tag was checked
+  }
+
+  std::unique_ptr<ServiceType> Push(NodeKind kind, std::unique_ptr<ServiceType> node,
+                                    std::uint32_t count) {
+    m_Stack.push_back({kind, std::move(node), std::wstring(), count, 0});
+    return nullptr;
+  }
+
+  void Attach(Frame& parent, std::unique_ptr<ServiceType> child) {
+    switch (parent.kind) {
+      case NodeKind::Composite:
+        static_cast<CompositeType&>(*parent.node).Add(child.get());
+        break;
+      case NodeKind::AnyValue:
+        parent.node = std::make_unique<AnyTypeServiceType>(std::move(parent.name), child.get());
+        break;
+      case NodeKind::AnySequence:
+        static_cast<AnyTypeSequenceType&>(*parent.node)
+            .Add(static_cast<AnyTypeServiceType*>(child.get()));
+        break;
+      case NodeKind::Dictionary: {
+        auto& dictionary = static_cast<DictionaryType&>(*parent.node);
+        if ((parent.parts & 1) != 0) {
+          dictionary.SetKeys(child.get());
+          parent.parts &= 2;
+        } else {
+          dictionary.SetValues(child.get());
+        }
+        break;
+      }
+      case NodeKind::CompositeSequence:
+        static_cast<CompositeSequenceType&>(*parent.node)
+            .Add(static_cast<CompositeType*>(child.get()));
+        break;
+      default:
+        return;  // only containers have frames
+    }
+    child.release();
+  }
+
+  template <typename T>
+  std::uint32_t Values(std::vector<T>* values) {
+    const std::size_t at = m_Pos;
+    const std::uint32_t count = Count(kLeastValueBytes, L"values");
+    m_Budget.Values(count, [&] { return At(at); });
+    values->reserve(count);
+    return count;
+  }
+
+  unsigned char Byte(const wchar_t* what) {
+    if (m_Pos >= m_Size) Truncated(what);
+    return m_Data[m_Pos++];
+  }
+
+  std::uint32_t Varint(const wchar_t* what) {
+    const std::size_t start = m_Pos;
+    std::uint32_t value = 0;
+    for (unsigned int i = 0;; ++i) {
+      if (m_Pos >= m_Size) Truncated(what);
+      const unsigned char byte = m_Data[m_Pos++];
+      if (i == 4 && byte > 0x0F)
+        Malformed(start, L"a varint past 32 bits, for " + std::wstring(what));
+      value |= static_cast<std::uint32_t>(byte & 0x7F) << (7 * i);
+      if ((byte & 0x80) == 0) {
+        if (byte == 0 && i > 0) Malformed(start, L"an overlong varint, for " + std::wstring(what));
+        return value;
+      }
+    }
+  }
+
+  // A count of things that each take at least `least` bytes, checked against the bytes left.
+  std::uint32_t Count(std::size_t least, const wchar_t* what) {
+    const std::size_t start = m_Pos;
+    const std::uint32_t count = Varint(what);
+    if (count > (m_Size - m_Pos) / least) {
+      Malformed(start, std::to_wstring(count) + L" " + what + L", more than the " +
+                           std::to_wstring(m_Size - m_Pos) + L" bytes left can hold");
+    }
+    return count;
+  }
+
+  std::wstring Text(const wchar_t* what) {
+    const std::size_t start = m_Pos;
+    const std::uint32_t length = Varint(what);
+    if (length > m_Size - m_Pos) {
+      Malformed(start, L"a text of " + std::to_wstring(length) + L" bytes, for " + what +
+                           L", but only " + std::to_wstring(m_Size - m_Pos) + L" bytes are left");
+    }
+    std::wstring text;
+    const std::size_t bad =
+        Internal::DecodeUtf8(reinterpret_cast<const char*>(m_Data + m_Pos), length, text);
+    if (bad != Internal::kUtf8Valid)
+      Malformed(m_Pos + bad, L"no valid UTF-8, in " + std::wstring(what));
+    m_Pos += length;
+    return text;
+  }
+
+  static std::wstring At(std::size_t offset) { return L"byte " + std::to_wstring(offset); }
+
+  [[noreturn]] void Truncated(const wchar_t* what) const {
+    Malformed(m_Pos, L"the input ends; expected " + std::wstring(what));
+  }
+
+  [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
+    RaiseWire(kDecodeSource, kMalformedEncoding, At(offset) + L": " + what);
+  }
+
+  const unsigned char* m_Data;
+  std::size_t m_Size;
+  std::size_t m_Pos = 0;
+  Internal::WireBudget m_Budget;
+  std::vector<Frame> m_Stack;
+};
+
+}  // namespace
+
+std::string EncodeBinary(const ServiceType& tree) { return BinaryEncoder().Encode(tree); }
+
+std::unique_ptr<ServiceType> DecodeBinary(std::string_view bytes, const WireLimits& limits) {
+  return BinaryDecoder(bytes, limits).Decode();
+}
+
+}  // namespace DataTypes
+}  // namespace ServiceModel

@@ -1,0 +1,84 @@
+#include "service_model/internal/WireSupport.h"
+
+#include <cstdint>
+
+#include "service_model/ServiceException.h"
+#include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/Utf8.h"
+
+namespace ServiceModel {
+namespace Internal {
+namespace {
+
+std::wstring Widen(const char* ascii) {
+  return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
+// A text in an error, quoted; characters that would break the line or are no Unicode escaped.
+std::wstring Quoted(const std::wstring& text) {
+  std::wstring out = L"\"";
+  for (wchar_t c : text) {
+    const auto unit = static_cast<std::uint32_t>(c);
+    if (c == L'"' || c == L'\\') {
+      out += L'\\';
+      out += c;
+    } else if (unit < 0x20 || (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF) {
+      out += L"\\u{";
+      const wchar_t* digits = L"0123456789ABCDEF";
+      std::wstring hex;
+      for (std::uint32_t v = unit; hex.empty() || v != 0; v >>= 4)
+        hex.insert(hex.begin(), digits[v & 15]);
+      out += hex + L"}";
+    } else {
+      out += c;
+    }
+  }
+  return out + L"\"";
+}
+
+}  // namespace
+
+void RaiseWire(const char* source, long code, const std::wstring& what) {
+  throw ServiceException(Widen(source) + L": " + what, source, code);
+}
+
+std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth) {
+  return Widen(KindName(KindOf(node))) + L" " + Quoted(node.GetName()) + L" at depth " +
+         std::to_wstring(depth);
+}
+
+std::size_t EncodableLength(const std::wstring& text, const DataTypes::ServiceType& node,
+                            std::size_t depth, const char* role, const char* source) {
+  std::size_t bad = 0;
+  const std::size_t length = ExactUtf8Length(text, &bad);
+  if (length == kUtf8Valid) {
+    RaiseWire(source, kUnencodableTree,
+              L"the " + Widen(role) + L" of " + DescribeNode(node, depth) + L" holds code unit " +
+                  Quoted(std::wstring(1, text[bad])) + L" at index " + std::to_wstring(bad) +
+                  L", which is no Unicode character and cannot be written in UTF-8");
+  }
+  return length;
+}
+
+void WireBudget::CheckSize(std::size_t size) const {
+  if (size > m_Limits.maxBytes) {
+    RaiseWire(m_Source, kLimitExceeded,
+              L"the input is " + std::to_wstring(size) + L" bytes long, more than maxBytes " +
+                  std::to_wstring(m_Limits.maxBytes));
+  }
+}
+
+void WireBudget::RaiseDepth(std::size_t depth, const std::wstring& where) const {
+  RaiseWire(m_Source, kLimitExceeded,
+            where + L": a node at depth " + std::to_wstring(depth) + L", deeper than maxDepth " +
+                std::to_wstring(m_Limits.maxDepth));
+}
+
+void WireBudget::RaiseNodes(const std::wstring& where) const {
+  RaiseWire(m_Source, kLimitExceeded,
+            where + L": more than maxNodes " + std::to_wstring(m_Limits.maxNodes) +
+                L" nodes and sequence values");
+}
+
+}  // namespace Internal
+}  // namespace ServiceModel

@@ -1,0 +1,62 @@
+// What the binary and the JSON wire forms share: their errors, the check of every text they
+// write and the count of what a decoder may still take. Private to the library.
+#ifndef SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
+#define SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
+
+#include <cstddef>
+#include <string>
+
+#include "service_model/Wire.h"
+
+namespace ServiceModel {
+namespace Internal {
+
+// Throws ServiceException(`source`: `what`, `source`, `code`).
+[[noreturn]] void RaiseWire(const char* source, long code, const std::wstring& what);
+
+// A node as errors name it: its kind and its quoted name, and its depth.
+std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth);
+
+// The UTF-8 length of `text`, which belongs to `node` as `role` ("name", "value", ...);
+// raises kUnencodableTree for a text that UTF-8 cannot carry as Unicode.
+std::size_t EncodableLength(const std::wstring& text, const DataTypes::ServiceType& node,
+                            std::size_t depth, const char* role, const char* source);
+
+// Counts what a decoder has made against its limits, and raises kLimitExceeded at the first
+// step past them. `where()` locates the step in the input ("byte 17", "line 2, column 5"); it
+// is called only to raise.
+class WireBudget {
+ public:
+  WireBudget(const DataTypes::WireLimits& limits, const char* source) noexcept
+      : m_Limits(limits), m_Source(source) {}
+
+  // Refuses an input longer than maxBytes.
+  void CheckSize(std::size_t size) const;
+
+  // One more node, at `depth` levels below the root.
+  template <typename Where>
+  void Node(std::size_t depth, const Where& where) {
+    if (depth > m_Limits.maxDepth) RaiseDepth(depth, where());
+    Values(1, where);
+  }
+
+  // `count` more values of a sequence.
+  template <typename Where>
+  void Values(std::size_t count, const Where& where) {
+    if (count > m_Limits.maxNodes || m_Nodes > m_Limits.maxNodes - count) RaiseNodes(where());
+    m_Nodes += count;
+  }
+
+ private:
+  [[noreturn]] void RaiseDepth(std::size_t depth, const std::wstring& where) const;
+  [[noreturn]] void RaiseNodes(const std::wstring& where) const;
+
+  const DataTypes::WireLimits& m_Limits;
+  const char* m_Source;
+  std::size_t m_Nodes = 0;
+};
+
+}  // namespace Internal
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
