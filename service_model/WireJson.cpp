@@ -42,7 +42,8 @@ constexpr const char* kDecodeSource = "ServiceModel::DataTypes::DecodeJson";
 // std::bad_alloc of the rest of the library, not a null pointer RapidJSON would dereference.
 class WireAllocator {
  public:
-  static const bool kNeedFree = true;
+  // RapidJSON's allocator concept; only its document type reads it, which is not used here.
+  [[maybe_unused]] static const bool kNeedFree = true;
   void* Malloc(std::size_t size) { return size != 0 ? ::operator new(size) : nullptr; }
   void* Realloc(void* original, std::size_t originalSize, std::size_t newSize) {
     if (newSize == 0) {
