@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the checks need, when they are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev rapidjson-dev
           libbenchmark-dev valgrind libclang-rt-14-dev pkg-config)
 # The benchmarks' protobuf peer, and python3 for bench/compare.
 packages+=(libprotobuf-dev protobuf-compiler python3)
