@@ -134,14 +134,21 @@ TEST(ServiceModelSurfaceTest, ExportsEveryInterfaceClass) {
       nodes + "XmlValue",
       nodes + "AnyType",
       "ServiceModel::StubProxy::UserParameters",
+      "ServiceModel::StubProxy::NamedPrototype",
       "ServiceModel::ServiceException",
   };
   std::set<std::string> exported;
-  bool toText = false;
+  std::vector<std::string> functions = {"ToText", "EncodeBinary", "DecodeBinary", "EncodeJson",
+                                        "DecodeJson"};
   for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_SERVICE_MODEL_FILE)) {
     const std::string text = Demangle(symbol.mangled);
     exported.insert(text);
-    toText = toText || StartsWith(text, nodes + "ToText");
+    for (auto it = functions.begin(); it != functions.end(); ++it) {
+      if (StartsWith(text, nodes + *it)) {
+        functions.erase(it);
+        break;
+      }
+    }
   }
   std::vector<std::string> missing;
   for (const std::string& name : classes) {
@@ -149,7 +156,7 @@ TEST(ServiceModelSurfaceTest, ExportsEveryInterfaceClass) {
       if (exported.count(what + name) == 0) missing.push_back(what + name);
     }
   }
-  if (!toText) missing.push_back(nodes + "ToText");
+  for (const std::string& function : functions) missing.push_back(nodes + function);
   EXPECT_TRUE(missing.empty()) << "not exported by libServiceModel:\n" << Lines(missing);
 }
 
