@@ -9,9 +9,17 @@
 #include <utility>
 #include <vector>
 
+// RapidJSON 1.1's stack adds to its null pointer before its first allocation, which clang's
+// UndefinedBehaviorSanitizer (the fuzz build) stops at; the check is left out of its code only.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <rapidjson/writer.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/CompositeSequenceType.h"
