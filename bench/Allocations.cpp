@@ -52,4 +52,9 @@ void PerPort::Report() {
       ports, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+void PerPort::Report(std::size_t wireBytes) {
+  Report();
+  m_State.counters["bytes/port"] = static_cast<double>(wireBytes) / static_cast<double>(m_Ports);
+}
+
 }  // namespace Bench

@@ -25,6 +25,8 @@ class PerPort {
 
   // Sets the counters "allocs/port" and "time/port" (seconds, shown with an SI prefix).
   void Report();
+  // Also sets "bytes/port": the size of the measured wire form over the ports.
+  void Report(std::size_t wireBytes);
 
  private:
   benchmark::State& m_State;

@@ -1,5 +1,5 @@
-// The peer: the same workload as protobuf messages, serialised to a string and parsed into a
-// fresh message (the round trip), and copied.
+// The peer: the same workload as protobuf messages, serialised to a string, parsed into a fresh
+// message, both (the round trip, beside our wire forms' encode + decode) and copied.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -42,22 +42,47 @@ bool Same(const vexlo_peer::BrowseResponse& a, const vexlo_peer::BrowseResponse&
   return google::protobuf::util::MessageDifferencer::Equals(a, b);
 }
 
-void BM_PeerRoundTrip(benchmark::State& state) {
+// Checks that the serialised response parses back to the same message, then times `step` on
+// the response and its serialised form.
+template <typename Step>
+void MeasureWire(benchmark::State& state, Step step) {
   const vexlo_peer::BrowseResponse source = MakePeerResponse(Ports(state));
+  const std::string wire = source.SerializeAsString();
   {
     vexlo_peer::BrowseResponse received;
-    if (!received.ParseFromString(source.SerializeAsString()) || !Same(source, received)) {
+    if (!received.ParseFromString(wire) || !Same(source, received)) {
       return state.SkipWithError("round trip differs");
     }
   }
   Bench::PerPort perPort(state, Ports(state));
-  for (auto _ : state) {
+  for (auto _ : state) step(source, wire);
+  perPort.Report(wire.size());
+}
+
+void BM_PeerSerialize(benchmark::State& state) {
+  MeasureWire(state, [](const vexlo_peer::BrowseResponse& source, const std::string&) {
+    std::string wire;
+    source.SerializeToString(&wire);
+    benchmark::DoNotOptimize(wire.data());
+  });
+}
+BENCHMARK(BM_PeerSerialize)->Apply(Bench::PortCounts);
+
+void BM_PeerParse(benchmark::State& state) {
+  MeasureWire(state, [](const vexlo_peer::BrowseResponse&, const std::string& wire) {
+    vexlo_peer::BrowseResponse received;
+    benchmark::DoNotOptimize(received.ParseFromString(wire));
+  });
+}
+BENCHMARK(BM_PeerParse)->Apply(Bench::PortCounts);
+
+void BM_PeerRoundTrip(benchmark::State& state) {
+  MeasureWire(state, [](const vexlo_peer::BrowseResponse& source, const std::string&) {
     std::string wire;
     source.SerializeToString(&wire);
     vexlo_peer::BrowseResponse received;
     benchmark::DoNotOptimize(received.ParseFromString(wire));
-  }
-  perPort.Report();
+  });
 }
 BENCHMARK(BM_PeerRoundTrip)->Apply(Bench::PortCounts);
 
