@@ -10,7 +10,8 @@
 //   BrowseService::StartBrowseIn request;
 //   request.InitFrom(received.get());
 //
-// The decoders are meant for bytes from anyone: they accept exactly one encoding of each tree,
+// The decoders are meant for bytes from anyone: the binary one accepts exactly one encoding of
+// each tree, the JSON one any member order and whitespace but nothing outside the schema; both
 // refuse everything else with a ServiceException and stop at the receiver's limits before
 // allocating past them. A refused input leaves nothing allocated behind. Neither encoders nor
 // decoders recurse along a tree's depth.

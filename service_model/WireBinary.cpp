@@ -184,11 +184,11 @@ class BinaryEncoder {
     m_Out += static_cast<char>(value);
   }
 
-  void Count(std::size_t count, const Item& item) {
+  void Count(std::size_t count, const Item& item, const wchar_t* what = L"elements") {
     if (count > 0xFFFFFFFFu) {
       RaiseWire(
           kEncodeSource, kUnencodableTree,
-          Internal::DescribeNode(*item.node, item.depth) + L" holds more than 4294967295 elements");
+          Internal::DescribeNode(*item.node, item.depth) + L" holds more than 4294967295 " + what);
     }
     Varint(static_cast<std::uint32_t>(count));
   }
@@ -196,7 +196,7 @@ class BinaryEncoder {
   void Text(const std::wstring& text, const Item& item, const char* role) {
     const std::size_t length =
         Internal::EncodableLength(text, *item.node, item.depth, role, kEncodeSource);
-    Count(length, item);
+    Count(length, item, L"bytes of UTF-8 in a text");
     Internal::AppendExactUtf8(m_Out, text);
   }
 

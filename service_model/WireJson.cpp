@@ -474,11 +474,15 @@ class JsonDecoder {
   bool Int(int value) { return Number(value); }
   bool Uint(unsigned value) { return Number(value); }
   bool Int64(std::int64_t value) { return Number(value); }
-  bool Uint64(std::uint64_t) { return OutOfRange(); }
+  // Past every value kind's range, but reported by the kind's own check like any other.
+  bool Uint64(std::uint64_t) { return Number(std::numeric_limits<std::int64_t>::max()); }
   bool Double(double) {
-    Malformed(Here(), L"a number with a fraction or an exponent; expected an integer");
+    Malformed(Here(),
+              L"a number with a fraction or an exponent, or past 64 bits; expected an "
+              L"integer");
   }
-  bool RawNumber(const char*, rapidjson::SizeType, bool) { return OutOfRange(); }
+  // Only called when numbers are parsed as strings, which they are not.
+  bool RawNumber(const char*, rapidjson::SizeType, bool) { return false; }
 
   bool String(const char* data, rapidjson::SizeType length, bool) {
     Pending& top = Awaiting("a string");
@@ -546,8 +550,6 @@ class JsonDecoder {
     top.awaiting = false;
     return true;
   }
-
-  bool OutOfRange() { Malformed(Here(), L"a number outside the range of every value kind"); }
 
   [[noreturn]] void Unexpected(const char* what) const {
     std::wstring expected = L"expected a node object";
