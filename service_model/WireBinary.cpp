@@ -1,5 +1,6 @@
 // The binary wire form: a header, then the root node, each node a tag, its name and its own
 // fields, containers followed by what they hold (docs/wire-format.md has the layout).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,6 +32,7 @@ using Internal::RaiseWire;
 constexpr char kMagic[] = {'V', 'X', 'T', 'B'};
 constexpr unsigned char kVersion = 1;
 constexpr std::size_t kHeaderSize = sizeof kMagic + 1;
+constexpr std::size_t kMaxVarintBytes = 5;
 
 constexpr const char* kEncodeSource = "ServiceModel::DataTypes::EncodeBinary";
 constexpr const char* kDecodeSource = "ServiceModel::DataTypes::DecodeBinary";
@@ -75,14 +77,16 @@ int UnZigZag(std::uint32_t value) {
 class BinaryEncoder {
  public:
   std::string Encode(const ServiceType& root) {
-    m_Out.append(kMagic, sizeof kMagic);
-    m_Out += static_cast<char>(kVersion);
+    std::memcpy(Room(kHeaderSize), kMagic, sizeof kMagic);
+    m_Used += sizeof kMagic;
+    Byte(kVersion);
     m_Pending.push_back({&root, 0, Role::Node});
     while (!m_Pending.empty()) {
       const Item item = m_Pending.back();
       m_Pending.pop_back();
       Write(item);
     }
+    m_Out.resize(m_Used);
     return std::move(m_Out);
   }
 
@@ -101,7 +105,8 @@ class BinaryEncoder {
           kEncodeSource, kUnencodableTree,
           Internal::DescribeNode(node, item.depth) + L" is of a class the wire forms do not know");
     }
-    if (item.role == Role::Node) m_Out += static_cast<char>(static_cast<unsigned char>(kind) + 1);
+    if (item.role == Role::Node)
+      Byte(static_cast<unsigned char>(static_cast<unsigned char>(kind) + 1));
     Text(node.GetName(), item, "name");
     const std::size_t below = item.depth + 1;
     switch (kind) {
@@ -118,7 +123,7 @@ class BinaryEncoder {
         Varint(ZigZag(static_cast<const ScalarType<int>&>(node).GetValue()));
         break;
       case NodeKind::ScalarBool:
-        m_Out += static_cast<const ScalarType<bool>&>(node).GetValue() ? '\1' : '\0';
+        Byte(static_cast<const ScalarType<bool>&>(node).GetValue() ? 1 : 0);
         break;
       case NodeKind::ScalarText:
         Text(static_cast<const ScalarType<std::wstring>&>(node).GetValue(), item, "value");
@@ -137,7 +142,7 @@ class BinaryEncoder {
       }
       case NodeKind::AnyValue: {
         const ServiceType* wrapped = static_cast<const AnyTypeServiceType&>(node).GetValue();
-        m_Out += wrapped != nullptr ? '\1' : '\0';
+        Byte(wrapped != nullptr ? 1 : 0);
         if (wrapped != nullptr) m_Pending.push_back({wrapped, below, Role::Node});
         break;
       }
@@ -151,7 +156,7 @@ class BinaryEncoder {
         const auto& dictionary = static_cast<const DictionaryType&>(node);
         const ServiceType* keys = dictionary.GetKeys();
         const ServiceType* values = dictionary.GetValues();
-        m_Out += static_cast<char>((keys != nullptr ? 1 : 0) | (values != nullptr ? 2 : 0));
+        Byte(static_cast<unsigned char>((keys != nullptr ? 1 : 0) | (values != nullptr ? 2 : 0)));
         // Last in, first out: the keys are written first.
         if (values != nullptr) m_Pending.push_back({values, below, Role::Node});
         if (keys != nullptr) m_Pending.push_back({keys, below, Role::Node});
@@ -160,7 +165,7 @@ class BinaryEncoder {
       case NodeKind::CompositeSequence: {
         const auto& records = static_cast<const CompositeSequenceType&>(node);
         const StubProxy::UserParameters* prototype = records.GetPrototype();
-        m_Out += prototype != nullptr ? '\1' : '\0';
+        Byte(prototype != nullptr ? 1 : 0);
         if (prototype != nullptr) Text(prototype->GetParamName(), item, "prototype name");
         Count(records.Size(), item);
         PushReversed(records.BeginIterator(), records.EndIterator(), below, Role::RecordElement);
@@ -176,31 +181,68 @@ class BinaryEncoder {
     while (end != begin) m_Pending.push_back({*--end, depth, role});
   }
 
-  void Varint(std::uint32_t value) {
-    while (value >= 0x80) {
-      m_Out += static_cast<char>(0x80 | (value & 0x7F));
-      value >>= 7;
+  // The output grows in steps and is written through a pointer, which appending to a
+  // std::string byte by byte would not allow.
+  char* Room(std::size_t bytes) {
+    if (m_Out.size() - m_Used < bytes) {
+      m_Out.resize(std::max(m_Out.size() * 2, m_Used + bytes + 64));
     }
-    m_Out += static_cast<char>(value);
+    return &m_Out[m_Used];
   }
 
-  void Count(std::size_t count, const Item& item, const wchar_t* what = L"elements") {
+  void Byte(unsigned char byte) {
+    *Room(1) = static_cast<char>(byte);
+    ++m_Used;
+  }
+
+  static std::size_t PutVarint(char* to, std::uint32_t value) {
+    std::size_t length = 0;
+    while (value >= 0x80) {
+      to[length++] = static_cast<char>(0x80 | (value & 0x7F));
+      value >>= 7;
+    }
+    to[length++] = static_cast<char>(value);
+    return length;
+  }
+
+  void Varint(std::uint32_t value) { m_Used += PutVarint(Room(kMaxVarintBytes), value); }
+
+  void Count(std::size_t count, const Item& item) {
     if (count > 0xFFFFFFFFu) {
       RaiseWire(
           kEncodeSource, kUnencodableTree,
-          Internal::DescribeNode(*item.node, item.depth) + L" holds more than 4294967295 " + what);
+          Internal::DescribeNode(*item.node, item.depth) + L" holds more than 4294967295 elements");
     }
     Varint(static_cast<std::uint32_t>(count));
   }
 
+  // A text's length comes before it, but is known only once it is written: a short text
+  // keeps one byte for it, a longer one five, and moves back over what its length did not use.
   void Text(const std::wstring& text, const Item& item, const char* role) {
+    const std::size_t most = text.size() * Internal::kMaxUtf8PerUnit;
+    const std::size_t kept = most < 0x80 ? 1 : kMaxVarintBytes;
+    char* to = Room(kept + most);
     const std::size_t length =
-        Internal::EncodableLength(text, *item.node, item.depth, role, kEncodeSource);
-    Count(length, item, L"bytes of UTF-8 in a text");
-    Internal::AppendExactUtf8(m_Out, text);
+        Internal::WriteText(to + kept, text, *item.node, item.depth, role, kEncodeSource);
+    if (kept == 1) {
+      to[0] = static_cast<char>(length);
+      m_Used += 1 + length;
+      return;
+    }
+    if (length > 0xFFFFFFFFu) {
+      RaiseWire(kEncodeSource, kUnencodableTree,
+                Internal::DescribeNode(*item.node, item.depth) +
+                    L" holds a text longer than 4294967295 bytes in UTF-8");
+    }
+    char prefix[kMaxVarintBytes];
+    const std::size_t used = PutVarint(prefix, static_cast<std::uint32_t>(length));
+    std::memmove(to + used, to + kept, length);
+    std::memcpy(to, prefix, used);
+    m_Used += used + length;
   }
 
   std::string m_Out;
+  std::size_t m_Used = 0;
   std::vector<Item> m_Pending;
 };
 
@@ -445,15 +487,26 @@ class BinaryDecoder {
   }
 
   std::wstring Text(const wchar_t* what) {
+    // The common case in one step: a short ASCII text, whose length is one byte.
+    if (m_Pos < m_Size && m_Data[m_Pos] < 0x80 && m_Data[m_Pos] < m_Size - m_Pos) {
+      const unsigned char* begin = m_Data + m_Pos + 1;
+      const unsigned char* end = begin + m_Data[m_Pos];
+      const unsigned char* at = begin;
+      while (at != end && *at < 0x80) ++at;
+      if (at == end) {
+        m_Pos = static_cast<std::size_t>(end - m_Data);
+        return std::wstring(begin, end);
+      }
+    }
     const std::size_t start = m_Pos;
     const std::uint32_t length = Varint(what);
     if (length > m_Size - m_Pos) {
       Malformed(start, L"a text of " + std::to_wstring(length) + L" bytes, for " + what +
                            L", but only " + std::to_wstring(m_Size - m_Pos) + L" bytes are left");
     }
-    std::wstring text;
-    const std::size_t bad =
-        Internal::DecodeUtf8(reinterpret_cast<const char*>(m_Data + m_Pos), length, text);
+    std::size_t bad;
+    std::wstring text =
+        Internal::DecodeUtf8(reinterpret_cast<const char*>(m_Data + m_Pos), length, &bad);
     if (bad != Internal::kUtf8Valid)
       Malformed(m_Pos + bad, L"no valid UTF-8, in " + std::wstring(what));
     m_Pos += length;

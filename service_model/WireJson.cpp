@@ -231,15 +231,15 @@ class JsonEncoder {
 
   void Text(const std::wstring& text, const ServiceType& node, std::size_t depth,
             const char* role) {
-    const std::size_t length = Internal::EncodableLength(text, node, depth, role, kEncodeSource);
+    m_Scratch.resize(text.size() * Internal::kMaxUtf8PerUnit);
+    const std::size_t length =
+        Internal::WriteText(&m_Scratch[0], text, node, depth, role, kEncodeSource);
     if (length > std::numeric_limits<rapidjson::SizeType>::max()) {
       RaiseWire(kEncodeSource, kUnencodableTree,
                 L"the " + std::wstring(role, role + std::strlen(role)) + L" of " +
                     Internal::DescribeNode(node, depth) + L" is longer than 4 GiB in UTF-8");
     }
-    m_Scratch.clear();
-    Internal::AppendExactUtf8(m_Scratch, text);
-    m_Writer.String(m_Scratch.data(), static_cast<rapidjson::SizeType>(m_Scratch.size()));
+    m_Writer.String(m_Scratch.data(), static_cast<rapidjson::SizeType>(length));
   }
 
   std::string m_Out;
@@ -566,8 +566,8 @@ class JsonDecoder {
   }
 
   std::wstring Decoded(const char* data, std::size_t length) const {
-    std::wstring text;
-    const std::size_t bad = Internal::DecodeUtf8(data, length, text);
+    std::size_t bad;
+    std::wstring text = Internal::DecodeUtf8(data, length, &bad);
     if (bad != Internal::kUtf8Valid) Malformed(Here(), L"a string that is no valid Unicode");
     return text;
   }

@@ -1,5 +1,6 @@
 #include "service_model/internal/NodeKinds.h"
 
+#include <initializer_list>
 #include <string>
 #include <typeinfo>
 
@@ -31,9 +32,22 @@ constexpr const char* kNames[kKnownKindCount + 1] = {
     "ServiceType",
 };
 
-template <typename Class>
-NodeKind IfExactly(const ServiceType& node, NodeKind kind) {
-  return typeid(node) == typeid(Class) ? kind : NodeKind::Unknown;
+struct Candidate {
+  const std::type_info& type;
+  NodeKind kind;
+};
+
+// The kind of the candidate whose class `type` is. The objects are compared first: they are
+// one object wherever the library's type information is shared, which spares comparing the
+// names of every class that does not match.
+NodeKind Match(const std::type_info& type, std::initializer_list<Candidate> candidates) {
+  for (const Candidate& candidate : candidates) {
+    if (&type == &candidate.type) return candidate.kind;
+  }
+  for (const Candidate& candidate : candidates) {
+    if (type == candidate.type) return candidate.kind;
+  }
+  return NodeKind::Unknown;
 }
 
 }  // namespace
@@ -49,31 +63,26 @@ NodeKind KindNamed(std::string_view name) noexcept {
 
 NodeKind KindOf(const ServiceType& node) noexcept {
   // The reported kind narrows the candidates to at most four classes.
+  const std::type_info& type = typeid(node);
   switch (node.GetType()) {
     case ParamType::Composite:
-      return IfExactly<CompositeType>(node, NodeKind::Composite);
-    case ParamType::Scalar: {
-      const std::type_info& type = typeid(node);
-      if (type == typeid(ScalarType<unsigned int>)) return NodeKind::ScalarUnsigned;
-      if (type == typeid(ScalarType<int>)) return NodeKind::ScalarInt;
-      if (type == typeid(ScalarType<bool>)) return NodeKind::ScalarBool;
-      if (type == typeid(ScalarType<std::wstring>)) return NodeKind::ScalarText;
-      return NodeKind::Unknown;
-    }
-    case ParamType::Sequence: {
-      const std::type_info& type = typeid(node);
-      if (type == typeid(SequenceType<unsigned int>)) return NodeKind::SequenceUnsigned;
-      if (type == typeid(SequenceType<std::wstring>)) return NodeKind::SequenceText;
-      return NodeKind::Unknown;
-    }
+      return Match(type, {{typeid(CompositeType), NodeKind::Composite}});
+    case ParamType::Scalar:
+      return Match(type, {{typeid(ScalarType<unsigned int>), NodeKind::ScalarUnsigned},
+                          {typeid(ScalarType<std::wstring>), NodeKind::ScalarText},
+                          {typeid(ScalarType<int>), NodeKind::ScalarInt},
+                          {typeid(ScalarType<bool>), NodeKind::ScalarBool}});
+    case ParamType::Sequence:
+      return Match(type, {{typeid(SequenceType<std::wstring>), NodeKind::SequenceText},
+                          {typeid(SequenceType<unsigned int>), NodeKind::SequenceUnsigned}});
     case ParamType::AnyTypeValue:
-      return IfExactly<AnyTypeServiceType>(node, NodeKind::AnyValue);
+      return Match(type, {{typeid(AnyTypeServiceType), NodeKind::AnyValue}});
     case ParamType::AnyTypeSequence:
-      return IfExactly<AnyTypeSequenceType>(node, NodeKind::AnySequence);
+      return Match(type, {{typeid(AnyTypeSequenceType), NodeKind::AnySequence}});
     case ParamType::Dictionary:
-      return IfExactly<DictionaryType>(node, NodeKind::Dictionary);
+      return Match(type, {{typeid(DictionaryType), NodeKind::Dictionary}});
     case ParamType::CompositeSequence:
-      return IfExactly<CompositeSequenceType>(node, NodeKind::CompositeSequence);
+      return Match(type, {{typeid(CompositeSequenceType), NodeKind::CompositeSequence}});
   }
   return NodeKind::Unknown;
 }

@@ -1,5 +1,6 @@
 #include "service_model/internal/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -96,51 +97,73 @@ void AppendUtf8(std::string& out, const std::wstring& text, Utf8Mode mode) {
   }
 }
 
-std::size_t ExactUtf8Length(const std::wstring& text, std::size_t* badIndex) noexcept {
-  std::size_t length = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+namespace {
+
+std::wstring Refused(std::size_t* badOffset, std::size_t offset) {
+  *badOffset = offset;
+  return std::wstring();
+}
+
+}  // namespace
+
+std::size_t WriteExactUtf8(char* out, const std::wstring& text, std::size_t* badIndex) noexcept {
+  char* to = out;
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size; ++i) {
     std::uint32_t unit = static_cast<std::uint32_t>(text[i]);
+    if (unit < 0x80) {
+      *to++ = static_cast<char>(unit);
+      continue;
+    }
     if constexpr (sizeof(wchar_t) == 2) {
       unit &= 0xFFFF;
-      if (IsHighSurrogate(unit) && i + 1 < text.size() &&
-          IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]) & 0xFFFF)) {
-        length += 4;
-        ++i;
-        continue;
+      if (IsHighSurrogate(unit) && i + 1 < size) {
+        const std::uint32_t next = static_cast<std::uint32_t>(text[i + 1]) & 0xFFFF;
+        if (IsLowSurrogate(next)) {
+          unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+          ++i;
+        }
       }
     }
     if (IsSurrogate(unit) || unit > 0x10FFFF) {
       *badIndex = i;
-      return kUtf8Valid;
+      return kNotUnicode;
     }
-    length += unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit < 0x10000 ? 3 : 4;
-  }
-  return length;
-}
-
-void AppendExactUtf8(std::string& out, const std::wstring& text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::uint32_t unit = static_cast<std::uint32_t>(text[i]);
-    if constexpr (sizeof(wchar_t) == 2) {
-      unit &= 0xFFFF;
-      if (IsHighSurrogate(unit)) {
-        const std::uint32_t next = static_cast<std::uint32_t>(text[++i]) & 0xFFFF;
-        unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
+    if (unit < 0x800) {
+      *to++ = static_cast<char>(0xC0 | (unit >> 6));
+    } else {
+      if (unit < 0x10000) {
+        *to++ = static_cast<char>(0xE0 | (unit >> 12));
+      } else {
+        *to++ = static_cast<char>(0xF0 | (unit >> 18));
+        *to++ = static_cast<char>(0x80 | ((unit >> 12) & 0x3F));
       }
+      *to++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
     }
-    AppendScalar(out, unit);
+    *to++ = static_cast<char>(0x80 | (unit & 0x3F));
   }
+  return static_cast<std::size_t>(to - out);
 }
 
-std::size_t DecodeUtf8(const char* data, std::size_t size, std::wstring& out) {
-  out.clear();
-  out.reserve(size);
+std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffset) {
+  *badOffset = kUtf8Valid;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t i = 0;
+  while (i < size && bytes[i] < 0x80) ++i;
+  if (i == size) {
+    // Most texts are ASCII throughout: made in one allocation and one pass (assign() would
+    // go through a temporary string for bytes that are not wchar_t).
+    return std::wstring(bytes, bytes + size);
+  }
+  // At most one character per byte: written in place, then cut to what was written.
+  std::wstring out(size, L'\0');
+  wchar_t* const begin = &out[0];
+  std::copy(bytes, bytes + i, begin);
+  wchar_t* to = begin + i;
   while (i < size) {
     const std::uint32_t lead = bytes[i];
     if (lead < 0x80) {
-      out += static_cast<wchar_t>(lead);
+      *to++ = static_cast<wchar_t>(lead);
       ++i;
       continue;
     }
@@ -161,27 +184,28 @@ std::size_t DecodeUtf8(const char* data, std::size_t size, std::wstring& out) {
       least = 0x10000;
       cp = lead & 0x07;
     } else {
-      return i;
+      return Refused(badOffset, i);
     }
-    if (size - i < length) return i;
+    if (size - i < length) return Refused(badOffset, i);
     for (std::size_t k = 1; k < length; ++k) {
       const std::uint32_t next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) return i;
+      if ((next & 0xC0) != 0x80) return Refused(badOffset, i);
       cp = (cp << 6) | (next & 0x3F);
     }
-    if (cp < least || cp > 0x10FFFF || IsSurrogate(cp)) return i;
+    if (cp < least || cp > 0x10FFFF || IsSurrogate(cp)) return Refused(badOffset, i);
     if constexpr (sizeof(wchar_t) == 2) {
       if (cp >= 0x10000) {
-        out += static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out += static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        *to++ = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
+        *to++ = static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         i += length;
         continue;
       }
     }
-    out += static_cast<wchar_t>(cp);
+    *to++ = static_cast<wchar_t>(cp);
     i += length;
   }
-  return kUtf8Valid;
+  out.resize(static_cast<std::size_t>(to - begin));
+  return out;
 }
 
 }  // namespace Internal

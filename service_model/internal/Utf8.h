@@ -23,16 +23,20 @@ void AppendUtf8(std::string& out, const std::wstring& text, Utf8Mode mode);
 
 inline constexpr std::size_t kUtf8Valid = static_cast<std::size_t>(-1);
 
-// The length in UTF-8 of `text` when every character of it is a Unicode scalar value (pairs
-// of surrogates joined where wchar_t is 16 bits); otherwise kUtf8Valid, with the index of the
-// first code unit that is none in `*badIndex`.
-std::size_t ExactUtf8Length(const std::wstring& text, std::size_t* badIndex) noexcept;
-// Appends `text`, which ExactUtf8Length accepted, in UTF-8.
-void AppendExactUtf8(std::string& out, const std::wstring& text);
-// Replaces `out` with the decoding of `size` bytes of strict UTF-8 (no overlong forms, no
-// surrogates, nothing past U+10FFFF). Returns kUtf8Valid, or the offset of the first byte of
-// the sequence that is not valid UTF-8.
-std::size_t DecodeUtf8(const char* data, std::size_t size, std::wstring& out);
+inline constexpr std::size_t kNotUnicode = static_cast<std::size_t>(-1);
+
+// The most bytes WriteExactUtf8 writes for one code unit of a wide text.
+inline constexpr std::size_t kMaxUtf8PerUnit = sizeof(wchar_t) == 2 ? 3 : 4;
+
+// Writes `text` in UTF-8 to `out`, which has room for kMaxUtf8PerUnit bytes per code unit,
+// when every character of it is a Unicode scalar value (pairs of surrogates joined where
+// wchar_t is 16 bits), and returns the bytes written; otherwise returns kNotUnicode, with the
+// index of the first code unit that is none in `*badIndex`.
+std::size_t WriteExactUtf8(char* out, const std::wstring& text, std::size_t* badIndex) noexcept;
+// The decoding of `size` bytes of strict UTF-8 (no overlong forms, no surrogates, nothing past
+// U+10FFFF), with `*badOffset` set to kUtf8Valid; or, for bytes that are not valid UTF-8, an
+// empty text with `*badOffset` set to the offset of the first byte of the faulty sequence.
+std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffset);
 
 }  // namespace Internal
 }  // namespace ServiceModel

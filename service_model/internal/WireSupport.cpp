@@ -47,11 +47,11 @@ std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth)
          std::to_wstring(depth);
 }
 
-std::size_t EncodableLength(const std::wstring& text, const DataTypes::ServiceType& node,
-                            std::size_t depth, const char* role, const char* source) {
+std::size_t WriteText(char* out, const std::wstring& text, const DataTypes::ServiceType& node,
+                      std::size_t depth, const char* role, const char* source) {
   std::size_t bad = 0;
-  const std::size_t length = ExactUtf8Length(text, &bad);
-  if (length == kUtf8Valid) {
+  const std::size_t length = WriteExactUtf8(out, text, &bad);
+  if (length == kNotUnicode) {
     RaiseWire(source, kUnencodableTree,
               L"the " + Widen(role) + L" of " + DescribeNode(node, depth) + L" holds code unit " +
                   Quoted(std::wstring(1, text[bad])) + L" at index " + std::to_wstring(bad) +

@@ -17,10 +17,11 @@ namespace Internal {
 // A node as errors name it: its kind and its quoted name, and its depth.
 std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth);
 
-// The UTF-8 length of `text`, which belongs to `node` as `role` ("name", "value", ...);
-// raises kUnencodableTree for a text that UTF-8 cannot carry as Unicode.
-std::size_t EncodableLength(const std::wstring& text, const DataTypes::ServiceType& node,
-                            std::size_t depth, const char* role, const char* source);
+// Writes `text`, which belongs to `node` as its `role` ("name", "value", ...), in UTF-8 to
+// `out`, which has room for Internal::kMaxUtf8PerUnit bytes per code unit, and returns the
+// bytes written; raises kUnencodableTree for a text that UTF-8 cannot carry as Unicode.
+std::size_t WriteText(char* out, const std::wstring& text, const DataTypes::ServiceType& node,
+                      std::size_t depth, const char* role, const char* source);
 
 // Counts what a decoder has made against its limits, and raises kLimitExceeded at the first
 // step past them. `where()` locates the step in the input ("byte 17", "line 2, column 5"); it
