@@ -3,6 +3,7 @@
 // objects and trees are gone, and every object involved must still store, copy and destroy.
 // operator= must leave its target either as it was or fully assigned, never a mix of both.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <new>
@@ -18,6 +19,7 @@ namespace {
 using namespace Fixtures;
 using FailingAllocator::Mode;
 using ServiceModel::StubProxy::UserParameters;
+using namespace ServiceModel::DataTypes;
 
 // The target of operator= and InitFrom holds other data than the filled source, records and
 // properties included, so that a half-done assignment shows.
@@ -43,6 +45,8 @@ struct Scene {
     Fill(source);
     MakeDifferent(target);
     tree.reset(source.StoreTo(nullptr));
+    binary = EncodeBinary(*tree);
+    json = EncodeJson(*tree);
   }
 
   Message source;
@@ -51,6 +55,10 @@ struct Scene {
   std::unique_ptr<Message> made;
   std::unique_ptr<UserParameters> clone;
   std::unique_ptr<ServiceType> stored;
+  std::string binary;  // the tree's wire forms, for the decoders
+  std::string json;
+  std::string encoded;
+  std::unique_ptr<ServiceType> decoded;
 };
 
 // A message's state as the checks compare it: its members and its parameter name.
@@ -107,6 +115,14 @@ std::vector<Operation<Message>> Operations() {
          EXPECT_EQ(Members(s.target), Members(s.source));
          EXPECT_EQ(s.target.GetParamName(), L"old name");
        }},
+      {"EncodeBinary", [](S& s) { s.encoded = EncodeBinary(*s.tree); },
+       [](S& s) { EXPECT_EQ(s.encoded, s.binary); }},
+      {"DecodeBinary", [](S& s) { s.decoded = DecodeBinary(s.binary); },
+       [](S& s) { EXPECT_EQ(ToText(*s.decoded), ToText(*s.tree)); }},
+      {"EncodeJson", [](S& s) { s.encoded = EncodeJson(*s.tree); },
+       [](S& s) { EXPECT_EQ(s.encoded, s.json); }},
+      {"DecodeJson", [](S& s) { s.decoded = DecodeJson(s.json); },
+       [](S& s) { EXPECT_EQ(ToText(*s.decoded), ToText(*s.tree)); }},
   };
 }
 
@@ -176,6 +192,45 @@ TYPED_TEST(AllocationFailureTest, OnlyTheNthAllocationFails) {
 TYPED_TEST(AllocationFailureTest, EveryAllocationFromTheNthOnFails) {
   for (const auto& op : Operations<TypeParam>()) {
     if (!RefuseEachAllocation(op, Mode::kFromNth)) return;
+  }
+}
+
+// A short input never makes a wire decoder reserve for what it only declares: the first 64
+// bytes of an encoding of four million characters (or of many values) are refused before
+// anything is reserved for the rest. Counted here, where every allocation is seen.
+TEST(AllocationFailureTest, AShortWireInputIsRefusedBeforeReservingWhatItDeclares) {
+  const std::wstring longText(4000000, L'x');
+  const ScalarType<std::wstring> text(longText, L"text");
+  SequenceType<std::wstring> texts(L"texts");
+  texts.GetValuePtr()->push_back(longText);
+  SequenceType<std::wstring> emptyTexts(L"empty texts");
+  emptyTexts.GetValuePtr()->resize(100000);
+  SequenceType<unsigned int> numbers(L"numbers");
+  numbers.GetValuePtr()->resize(100000);
+  const ServiceType* const trees[] = {&text, &texts, &emptyTexts, &numbers};
+  for (const ServiceType* tree : trees) {
+    for (const bool binary : {true, false}) {
+      const std::wstring& name = tree->GetName();
+      SCOPED_TRACE(std::string(name.begin(), name.end()) + (binary ? ", binary" : ", JSON"));
+      const std::string head = (binary ? EncodeBinary(*tree) : EncodeJson(*tree)).substr(0, 64);
+      long code = 0;
+      FailingAllocator::Arm(Mode::kOnlyNth, SIZE_MAX);
+      try {
+        if (binary) {
+          DecodeBinary(head);
+        } else {
+          DecodeJson(head);
+        }
+      } catch (const ServiceModel::ServiceException& e) {
+        code = e.GetCode();
+      } catch (...) {
+        FailingAllocator::Disarm();
+        throw;
+      }
+      FailingAllocator::Disarm();
+      EXPECT_EQ(code, ServiceModel::kMalformedEncoding);
+      EXPECT_LE(FailingAllocator::Largest(), 4096u) << "the largest allocation, in bytes";
+    }
   }
 }
 

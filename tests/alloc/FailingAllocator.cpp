@@ -13,6 +13,7 @@ Mode g_Mode = Mode::kOnlyNth;
 std::size_t g_FailAt = 0;
 std::size_t g_Calls = 0;
 std::size_t g_Refused = 0;
+std::size_t g_Largest = 0;
 long g_Live = 0;
 
 bool Refuse() {
@@ -24,6 +25,7 @@ bool Refuse() {
 }
 
 void* Allocate(std::size_t size, std::size_t alignment) noexcept {
+  if (g_Armed && size > g_Largest) g_Largest = size;
   if (Refuse()) return nullptr;
   if (size == 0) size = 1;
   void* p = nullptr;
@@ -55,6 +57,7 @@ void Arm(Mode mode, std::size_t n) {
   g_FailAt = n;
   g_Calls = 0;
   g_Refused = 0;
+  g_Largest = 0;
   g_Armed = true;
 }
 
@@ -64,6 +67,8 @@ std::size_t Disarm() {
 }
 
 long Live() { return g_Live; }
+
+std::size_t Largest() { return g_Largest; }
 
 }  // namespace FailingAllocator
 

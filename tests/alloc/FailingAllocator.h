@@ -20,11 +20,14 @@ enum class Mode {
 };
 
 // Starts counting allocations at 1 and refuses them as `mode` says, `n` being 1 or more.
+// Arm(Mode::kOnlyNth, SIZE_MAX) refuses none and only counts.
 void Arm(Mode mode, std::size_t n);
 // Stops refusing; returns how many allocations were refused since Arm.
 std::size_t Disarm();
 // Allocations made and not yet freed, counted since the process started.
 long Live();
+// The size of the largest allocation asked for since Arm, refused or not.
+std::size_t Largest();
 
 }  // namespace FailingAllocator
 
