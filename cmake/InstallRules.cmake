@@ -1,9 +1,10 @@
 # What `cmake --install` writes, one concern per file: the libraries, the public headers, the
-# CMake packages and the pkg-config file. Everything lands below one prefix in the GNU layout,
-# so that the package files can find the rest relative to themselves.
+# CMake packages, the pkg-config file and the tool. Everything lands below one prefix in the GNU
+# layout, so that the package files can find the rest relative to themselves.
 include(GNUInstallDirs)
 
 include(${CMAKE_CURRENT_LIST_DIR}/InstallLibraries.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallCMakePackages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallTools.cmake)

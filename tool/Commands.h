@@ -1,0 +1,38 @@
+// The four subcommands of vexlo-tree, apart from how the command line names them. Each writes
+// its result to stdout or a file, reports a failure on stderr in one line beginning with
+// "vexlo-tree: ", and returns the exit status.
+#ifndef TOOL_COMMANDS_H_
+#define TOOL_COMMANDS_H_
+
+#include <cstddef>
+#include <string>
+
+#include "service_model/Wire.h"
+
+namespace VexloTree {
+
+enum class WireForm { kBinary, kJson };
+
+// The deepest tree show and check accept (--max-depth): ToText renders a tree recursively and
+// ran out of stack at 20000 levels on Linux and at 10000 under Wine (a 2 MiB main thread); 5000
+// is safe on both. Lift it once ToText no longer recurses.
+constexpr std::size_t kMaxRenderedDepth = 5000;
+
+using ServiceModel::DataTypes::WireLimits;
+
+// Prints ToText of the tree in `file`, binary or JSON as its content tells.
+int Show(const std::string& file, const WireLimits& limits);
+
+// Decodes `in` (either form) and writes it in the form `to` to `out`.
+int Convert(WireForm to, const std::string& in, const std::string& out, const WireLimits& limits);
+
+// Reads the tree in `file` into a new message of the class `className` and prints ToText of
+// the tree that message stores again: what of the input the class takes in.
+int Check(const std::string& className, const std::string& file, const WireLimits& limits);
+
+// Writes the tree of a default-constructed `className` to stdout in the form `to`.
+int New(const std::string& className, WireForm to);
+
+}  // namespace VexloTree
+
+#endif  // TOOL_COMMANDS_H_
