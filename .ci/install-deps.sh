@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the checks need, when they are missing.
+#   install-deps.sh            what every Linux build and check needs
+#   install-deps.sh --windows  the MinGW-w64 cross compiler and Wine, for the Windows DLLs
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
-          libbenchmark-dev valgrind libclang-rt-14-dev pkg-config)
-# Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
-# client and server).
-packages+=(rapidjson-dev libcli11-dev libasio-dev)
-# The benchmarks' protobuf peer, and python3 for bench/compare.
-packages+=(libprotobuf-dev protobuf-compiler python3)
+# Wine is installed with what it recommends, as it was measured to work.
+options=(--no-install-recommends)
+if [[ ${1:-} == --windows ]]; then
+  # wine32 is an i386 package; plain `wine` alone would bring the 64-bit loader only.
+  packages=(g++-mingw-w64-i686-posix wine wine32:i386)
+  options=()
+else
+  packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
+            libbenchmark-dev valgrind libclang-rt-14-dev pkg-config)
+  # Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
+  # client and server).
+  packages+=(rapidjson-dev libcli11-dev libasio-dev)
+  # The benchmarks' protobuf peer, and python3 for bench/compare.
+  packages+=(libprotobuf-dev protobuf-compiler python3)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,6 +27,9 @@ done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
+  if [[ " ${missing[*]}" == *:i386* ]]; then
+    dpkg --add-architecture i386
+  fi
   apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt-get install -y -q "${options[@]}" "${missing[@]}"
 fi

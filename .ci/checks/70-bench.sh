@@ -4,6 +4,7 @@
 # it fails only when a benchmark's check of its own round trip fails, or when the protobuf
 # peer was not built (naming its target fails the build when protobuf was not found).
 set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --preset release
 cmake --build --preset release --target vexlo_bench vexlo_bench_peer
 python3 bench/compare --repetitions 1 --min-time 0.01
