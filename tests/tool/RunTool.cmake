@@ -1,7 +1,8 @@
 # Runs vexlo-tree once as a process and checks what it did; the test cases of CMakeLists.txt.
 #   cmake -DTOOL=<exe> -DEMULATOR=<wrapper or empty> -DWORK=<fresh folder> -DARGS=<a^^b^^...>
-#         -DSTATUS=<exit status> [-DSTDIN=<file>] [-DSTDOUT=<file stdout must equal>]
-#         [-DSTDOUT_LIKE=<args of a second run whose stdout stdout must equal>]
+#         -DSTATUS=<exit status> [-DSTDIN=<file>] [-DSTDOUT_INTO=<file stdout goes to>]
+#         [-DSTDOUT=<file stdout must equal>]
+#         [-DSTDOUT_LIKE=<args of a second run whose stdout the first's must equal>]
 #         [-DSTDOUT_REGEX=<re>] [-DSTDERR_REGEX=<re>]
 #         [-DOUTPUT=<file the run writes> -DOUTPUT_EXPECTED=<file it must equal, or empty:
 #          the run must not create it>] -P RunTool.cmake
