@@ -1,0 +1,42 @@
+// The frames of the browse example: a 4-byte big-endian length, then the binary wire form of
+// one message tree. Shared by browse_client and browse_server.
+#ifndef EXAMPLES_BROWSE_FRAME_H_
+#define EXAMPLES_BROWSE_FRAME_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <asio.hpp>
+
+#include "service_model/ServiceType.h"
+#include "service_model/UserParameters.h"
+#include "service_model/Wire.h"
+
+namespace BrowseExample {
+
+// A longer frame is refused before any of its body is read.
+constexpr std::size_t kMaxFrameBytes = 16 * 1024 * 1024;
+constexpr std::size_t kFrameHeaderBytes = 4;
+using FrameHeader = std::array<unsigned char, kFrameHeaderBytes>;
+
+// The limits a received tree is decoded with: the frame's own, the default depth and nodes.
+ServiceModel::DataTypes::WireLimits FrameLimits();
+
+// The frame of `message`'s tree (named by its class). Throws what StoreTo and EncodeBinary throw.
+std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message);
+
+// The body length a header announces.
+std::uint32_t FrameLength(const FrameHeader& header);
+
+// Blocking helpers for the client. ReadTree throws std::runtime_error for a frame past
+// kMaxFrameBytes, ServiceException for one that does not decode, asio::system_error when the
+// connection fails.
+void WriteMessage(asio::ip::tcp::socket& socket, ServiceModel::StubProxy::UserParameters& message);
+std::unique_ptr<ServiceModel::DataTypes::ServiceType> ReadTree(asio::ip::tcp::socket& socket);
+
+}  // namespace BrowseExample
+
+#endif  // EXAMPLES_BROWSE_FRAME_H_

@@ -1,0 +1,40 @@
+// The command lines of browse_client and browse_server: `--flag value` pairs.
+#ifndef EXAMPLES_BROWSE_OPTIONS_H_
+#define EXAMPLES_BROWSE_OPTIONS_H_
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace BrowseExample {
+
+// The values of the flags named in `defaults` (those not given keep the default's value), or
+// an empty map, after a line naming `usage`, for anything else.
+inline std::map<std::string, std::string> ParseOptions(int argc, char** argv,
+                                                       std::map<std::string, std::string> defaults,
+                                                       const char* usage) {
+  for (int i = 1; i < argc; i += 2) {
+    auto known = defaults.find(argv[i]);
+    if (known == defaults.end() || i + 1 == argc) {
+      std::cerr << "usage: " << usage << "\n";
+      return {};
+    }
+    known->second = argv[i + 1];
+  }
+  return defaults;
+}
+
+// `text` as a number no larger than `max`; false for anything else.
+inline bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+      text.size() > 9) {
+    return false;
+  }
+  value = std::strtoul(text.c_str(), nullptr, 10);
+  return value <= max;
+}
+
+}  // namespace BrowseExample
+
+#endif  // EXAMPLES_BROWSE_OPTIONS_H_

@@ -1,0 +1,201 @@
+#include "RequestHandler.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+namespace BrowseExample {
+
+using ServiceModel::DataTypes::ServiceType;
+
+namespace {
+
+constexpr unsigned int kLastId = std::numeric_limits<unsigned int>::max();
+
+std::wstring Unknown(const wchar_t* what, unsigned int id) {
+  return L"unknown " + std::wstring(what) + L" " + std::to_wstring(id);
+}
+
+// The text of a status reply that is no success.
+std::wstring ErrorText(unsigned int code, unsigned int service, unsigned int session,
+                       unsigned int browse) {
+  switch (code) {
+    case kUnknownService:
+      return Unknown(L"service", service);
+    case kUnknownSession:
+      return Unknown(L"session", session);
+    case kUnknownBrowse:
+      return Unknown(L"browse", browse);
+    default:
+      return L"too many open: at most " + std::to_wstring(RequestHandler::kMaxOpen);
+  }
+}
+
+template <typename Message>
+Message Read(ServiceType* request) {
+  Message message;
+  message.InitFrom(request);
+  return message;
+}
+
+template <typename Message>
+Replies One(std::unique_ptr<Message> reply) {
+  Replies replies;
+  replies.push_back(std::move(reply));
+  return replies;
+}
+
+std::unique_ptr<BrowseService::SessionStatusOut> SessionStatus(unsigned int service,
+                                                               unsigned int session,
+                                                               unsigned int code,
+                                                               std::wstring text) {
+  auto reply = std::make_unique<BrowseService::SessionStatusOut>();
+  reply->m_ServiceId = service;
+  reply->m_SessionId = session;
+  reply->m_StatusCode = code;
+  reply->m_SessionStatus = std::move(text);
+  return reply;
+}
+
+std::unique_ptr<BrowseService::BrowseStatusOut> BrowseStatus(unsigned int service,
+                                                             unsigned int session,
+                                                             unsigned int browse, unsigned int code,
+                                                             std::wstring text) {
+  auto reply = std::make_unique<BrowseService::BrowseStatusOut>();
+  reply->m_ServiceId = service;
+  reply->m_SessionId = session;
+  reply->m_BrowseId = browse;
+  reply->m_StatusCode = code;
+  reply->m_BrowseStatus = std::move(text);
+  return reply;
+}
+
+}  // namespace
+
+RequestHandler::RequestHandler(std::function<PortRecords()> findPorts)
+    : m_FindPorts(std::move(findPorts)) {}
+
+Replies RequestHandler::Handle(ServiceType* request) {
+  if (request == nullptr) throw std::invalid_argument("no request");
+  const std::wstring& name = request->GetName();
+  if (name == BrowseService::ServiceCreateIn::m_TypeName) return CreateService(request);
+  if (name == BrowseService::SessionOpenIn::m_TypeName) return OpenSession(request);
+  if (name == BrowseService::StartBrowseIn::m_TypeName) return StartBrowse(request);
+  if (name == BrowseService::StopBrowseIn::m_TypeName) return StopBrowse(request);
+  if (name == BrowseService::CloseIn::m_TypeName) return Close(request);
+  throw std::invalid_argument("a tree that names no request");
+}
+
+bool RequestHandler::Full() const {
+  // A counter at its last value would issue an identifier again.
+  return m_Open >= kMaxOpen || m_LastService == kLastId || m_LastSession == kLastId ||
+         m_LastBrowse == kLastId;
+}
+
+RequestHandler::Sessions* RequestHandler::FindService(unsigned int service, unsigned int& code) {
+  auto found = m_Services.find(service);
+  if (found != m_Services.end()) return &found->second;
+  code = kUnknownService;
+  return nullptr;
+}
+
+RequestHandler::Browses* RequestHandler::FindSession(unsigned int service, unsigned int session,
+                                                     unsigned int& code) {
+  Sessions* sessions = FindService(service, code);
+  if (sessions == nullptr) return nullptr;
+  auto found = sessions->find(session);
+  if (found != sessions->end()) return &found->second;
+  code = kUnknownSession;
+  return nullptr;
+}
+
+// The identifier the client sends is ignored: the server issues one.
+Replies RequestHandler::CreateService(ServiceType* request) {
+  Read<BrowseService::ServiceCreateIn>(request);
+  auto reply = std::make_unique<BrowseService::ServerStatusOut>();
+  if (Full()) {
+    reply->m_StatusCode = kTooMany;
+    reply->m_ServerStatus = ErrorText(kTooMany, 0, 0, 0);
+  } else {
+    reply->m_ServiceId = ++m_LastService;
+    m_Services[reply->m_ServiceId];
+    ++m_Open;
+    reply->m_ServerStatus = L"created";
+  }
+  return One(std::move(reply));
+}
+
+Replies RequestHandler::OpenSession(ServiceType* request) {
+  const auto open = Read<BrowseService::SessionOpenIn>(request);
+  unsigned int code = kOk;
+  Sessions* sessions = FindService(open.m_ServiceId, code);
+  if (sessions != nullptr && Full()) code = kTooMany;
+  if (code != kOk) {
+    return One(SessionStatus(open.m_ServiceId, open.m_SessionId, code,
+                             ErrorText(code, open.m_ServiceId, open.m_SessionId, 0)));
+  }
+  const unsigned int session = ++m_LastSession;
+  (*sessions)[session];
+  ++m_Open;
+  return One(SessionStatus(open.m_ServiceId, session, kOk, L"open"));
+}
+
+// A started browse answers at once with the ports found; it stays open until stopped.
+Replies RequestHandler::StartBrowse(ServiceType* request) {
+  const auto start = Read<BrowseService::StartBrowseIn>(request);
+  unsigned int code = kOk;
+  Browses* browses = FindSession(start.m_ServiceId, start.m_SessionId, code);
+  if (browses != nullptr && Full()) code = kTooMany;
+  if (code != kOk) {
+    return One(BrowseStatus(start.m_ServiceId, start.m_SessionId, start.m_BrowseId, code,
+                            ErrorText(code, start.m_ServiceId, start.m_SessionId, 0)));
+  }
+  auto response = std::make_unique<BrowseService::BrowseResponseOut>();
+  for (std::unique_ptr<BrowseService::PortInfo>& port : m_FindPorts()) {
+    response->m_PortCollection.push_back(port.get());  // if this throws, `port` still owns it
+    port.release();
+  }
+  const unsigned int browse = ++m_LastBrowse;
+  browses->insert(browse);
+  ++m_Open;
+  response->m_ServiceId = start.m_ServiceId;
+  response->m_SessionId = start.m_SessionId;
+  response->m_BrowseId = browse;
+  Replies replies =
+      One(BrowseStatus(start.m_ServiceId, start.m_SessionId, browse, kOk, L"started"));
+  replies.push_back(std::move(response));
+  return replies;
+}
+
+Replies RequestHandler::StopBrowse(ServiceType* request) {
+  const auto stop = Read<BrowseService::StopBrowseIn>(request);
+  unsigned int code = kOk;
+  Browses* browses = FindSession(stop.m_ServiceId, stop.m_SessionId, code);
+  if (browses != nullptr && browses->erase(stop.m_BrowseId) == 0) code = kUnknownBrowse;
+  if (code == kOk) --m_Open;
+  return One(BrowseStatus(
+      stop.m_ServiceId, stop.m_SessionId, stop.m_BrowseId, code,
+      code == kOk ? L"stopped"
+                  : ErrorText(code, stop.m_ServiceId, stop.m_SessionId, stop.m_BrowseId)));
+}
+
+// Closes the session with the browses still open in it; a browse named must be one of them.
+Replies RequestHandler::Close(ServiceType* request) {
+  const auto close = Read<BrowseService::CloseIn>(request);
+  unsigned int code = kOk;
+  Browses* browses = FindSession(close.m_ServiceId, close.m_SessionId, code);
+  if (browses != nullptr && close.m_BrowseId != 0 && browses->count(close.m_BrowseId) == 0) {
+    code = kUnknownBrowse;
+  }
+  if (code != kOk) {
+    return One(
+        SessionStatus(close.m_ServiceId, close.m_SessionId, code,
+                      ErrorText(code, close.m_ServiceId, close.m_SessionId, close.m_BrowseId)));
+  }
+  m_Open -= 1 + browses->size();
+  m_Services[close.m_ServiceId].erase(close.m_SessionId);
+  return One(SessionStatus(close.m_ServiceId, close.m_SessionId, kOk, L"closed"));
+}
+
+}  // namespace BrowseExample

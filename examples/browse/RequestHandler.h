@@ -1,0 +1,69 @@
+// What browse_server does with one connection's requests: it issues service, session and
+// browse identifiers, answers each request with its status replies and acts only on
+// identifiers it issued on this connection.
+#ifndef EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+#define EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <VexloCommon.h>
+
+namespace BrowseExample {
+
+// The status codes of the replies (m_StatusCode); the texts beside them say the same for people.
+enum StatusCode : unsigned int {
+  kOk = 0,
+  kUnknownService = 1,  // the service identifier was not issued on this connection
+  kUnknownSession = 2,  // nor the session identifier, within that service
+  kUnknownBrowse = 3,   // nor the browse identifier, within that session (0 is none for CloseIn)
+  kTooMany = 4,         // the connection holds kMaxOpen identifiers: close some first
+};
+
+using PortRecords = std::vector<std::unique_ptr<BrowseService::PortInfo>>;
+using Replies = std::vector<std::unique_ptr<ServiceModel::StubProxy::UserParameters>>;
+
+class RequestHandler {
+ public:
+  // Services, sessions and browses open at once on one connection.
+  static constexpr std::size_t kMaxOpen = 64;
+
+  // `findPorts` lists the machine's ports for each browse started.
+  explicit RequestHandler(std::function<PortRecords()> findPorts);
+
+  // The replies to `request`, told apart by the root's name. Throws std::invalid_argument
+  // for a root that names no request and ServiceException for a tree of another shape.
+  Replies Handle(ServiceModel::DataTypes::ServiceType* request);
+
+ private:
+  using Browses = std::set<unsigned int>;
+  using Sessions = std::map<unsigned int, Browses>;
+
+  Replies CreateService(ServiceModel::DataTypes::ServiceType* request);
+  Replies OpenSession(ServiceModel::DataTypes::ServiceType* request);
+  Replies StartBrowse(ServiceModel::DataTypes::ServiceType* request);
+  Replies StopBrowse(ServiceModel::DataTypes::ServiceType* request);
+  Replies Close(ServiceModel::DataTypes::ServiceType* request);
+
+  // The sessions of `service`, or null with `code` set when it was not issued.
+  Sessions* FindService(unsigned int service, unsigned int& code);
+  // The browses of `session` of `service`, or null with `code` set.
+  Browses* FindSession(unsigned int service, unsigned int session, unsigned int& code);
+  // True when no further identifier may be issued.
+  bool Full() const;
+
+  std::function<PortRecords()> m_FindPorts;
+  std::map<unsigned int, Sessions> m_Services;
+  std::size_t m_Open = 0;
+  unsigned int m_LastService = 0;
+  unsigned int m_LastSession = 0;
+  unsigned int m_LastBrowse = 0;
+};
+
+}  // namespace BrowseExample
+
+#endif  // EXAMPLES_BROWSE_REQUEST_HANDLER_H_

@@ -1,0 +1,95 @@
+// browse_client: one exchange with browse_server. It creates a service, opens a session,
+// starts a browse, stops it and closes the session, each with the identifiers the server
+// issued, and prints the tree of every reply. It exits with 0 when every reply reports
+// success, 1 when one reports another status, and 2 when the exchange fails.
+//
+//   browse_client --port N [--host 127.0.0.1]
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <asio.hpp>
+
+#include "Frame.h"
+#include "Options.h"
+#include <VexloCommon.h>
+
+namespace {
+
+using asio::ip::tcp;
+using namespace BrowseExample;
+
+// The next reply, printed, then read into a `Reply`: the class is the one the request calls
+// for, and the root's name must agree.
+template <typename Reply>
+Reply Receive(tcp::socket& socket) {
+  std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree = ReadTree(socket);
+  std::cout << ServiceModel::DataTypes::ToText(*tree) << "\n";
+  if (tree->GetName() != Reply::m_TypeName) throw std::runtime_error("an unexpected reply");
+  Reply reply;
+  reply.InitFrom(tree.get());
+  return reply;
+}
+
+// Sends `request` and reads its first reply.
+template <typename Reply>
+Reply Ask(tcp::socket& socket, ServiceModel::StubProxy::UserParameters& request) {
+  WriteMessage(socket, request);
+  return Receive<Reply>(socket);
+}
+
+int Exchange(tcp::socket& socket) {
+  BrowseService::ServiceCreateIn create;
+  create.m_ServiceSpecification.SetXml(L"<service name=\"browse\"/>");
+  const auto server = Ask<BrowseService::ServerStatusOut>(socket, create);
+  if (server.m_StatusCode != 0) return 1;
+
+  BrowseService::SessionOpenIn open;
+  open.m_ServiceId = server.m_ServiceId;
+  open.m_SessionConfiguration.SetXml(L"<session/>");
+  const auto session = Ask<BrowseService::SessionStatusOut>(socket, open);
+  if (session.m_StatusCode != 0) return 1;
+
+  BrowseService::StartBrowseIn start;
+  start.m_ServiceId = session.m_ServiceId;
+  start.m_SessionId = session.m_SessionId;
+  start.m_BrowseParameters.SetXml(L"<browse filter=\"serial\"/>");
+  const auto started = Ask<BrowseService::BrowseStatusOut>(socket, start);
+  if (started.m_StatusCode != 0) return 1;  // no response follows
+  Receive<BrowseService::BrowseResponseOut>(socket);
+
+  BrowseService::StopBrowseIn stop;
+  stop.m_ServiceId = started.m_ServiceId;
+  stop.m_SessionId = started.m_SessionId;
+  stop.m_BrowseId = started.m_BrowseId;
+  if (Ask<BrowseService::BrowseStatusOut>(socket, stop).m_StatusCode != 0) return 1;
+
+  BrowseService::CloseIn close;
+  close.m_ServiceId = started.m_ServiceId;
+  close.m_SessionId = started.m_SessionId;
+  return Ask<BrowseService::SessionStatusOut>(socket, close).m_StatusCode == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = ParseOptions(argc, argv, {{"--port", ""}, {"--host", "127.0.0.1"}},
+                              "browse_client --port N [--host 127.0.0.1]");
+  unsigned long port = 0;
+  if (options.empty() || !ParseNumber(options["--port"], 65535, port)) {
+    if (!options.empty()) std::cerr << "browse_client: give the server's --port\n";
+    return 2;
+  }
+  try {
+    asio::io_context io;
+    tcp::socket socket(io);
+    tcp::resolver resolver(io);
+    asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
+    return Exchange(socket);
+  } catch (const std::exception& error) {
+    std::cout.flush();
+    std::cerr << "browse_client: " << error.what() << "\n";
+    return 2;
+  }
+}
