@@ -9,6 +9,16 @@ option(VEXLO_BUILD_TESTS "Build the test suite" ${VEXLO_TOP_LEVEL})
 option(VEXLO_BUILD_EXAMPLES "Build the example programs" ${VEXLO_TOP_LEVEL})
 option(VEXLO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
+# Sanitizers for every target, third-party sources built here included (their code must be
+# instrumented alike): a -fsanitize= list such as "address,undefined", "thread" or, for the
+# fuzz tree, "fuzzer-no-link,address,undefined". Any report stops the program.
+set(VEXLO_SANITIZE "" CACHE STRING "Sanitizers to build with (a -fsanitize= list), or empty")
+if(VEXLO_SANITIZE)
+  add_compile_options(-fsanitize=${VEXLO_SANITIZE} -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${VEXLO_SANITIZE})
+endif()
+
 set(CMAKE_CXX_STANDARD 17)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
