@@ -69,7 +69,8 @@ class Server {
       : m_IdleTimeout(idleTimeout),
         m_FindPorts(std::move(findPorts)),
         m_Acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), port)),
-        m_Signals(io, SIGINT, SIGTERM) {
+        m_Signals(io, SIGINT, SIGTERM),
+        m_Retry(io) {
     m_Signals.async_wait([this](std::error_code error, int signal) {
       if (!error) Stop(signal);
     });
@@ -86,8 +87,15 @@ class Server {
     m_Acceptor.async_accept([this](std::error_code error, tcp::socket socket) {
       if (!m_Acceptor.is_open()) return;  // stopping
       if (error) {
+        // Out of file handles, say: try again a little later rather than spin on the error.
         Say("accept failed: " + error.message());
-      } else if (m_Connections.size() == kMaxConnections) {
+        m_Retry.expires_after(std::chrono::milliseconds(100));
+        m_Retry.async_wait([this](std::error_code waited) {
+          if (!waited && m_Acceptor.is_open()) Accept();
+        });
+        return;
+      }
+      if (m_Connections.size() == kMaxConnections) {
         Say("connection refused: " + std::to_string(kMaxConnections) + " are open");
       } else {
         auto connection = std::make_shared<Connection>(*this, std::move(socket), ++m_Accepted);
@@ -104,6 +112,7 @@ class Server {
     Say("stopping on signal " + std::to_string(signal));
     m_Acceptor.close();
     m_Signals.cancel();
+    m_Retry.cancel();
     std::vector<std::shared_ptr<Connection>> open;
     for (auto& entry : m_Connections) open.push_back(entry.second);
     for (auto& connection : open) connection->Close("the server stops");
@@ -113,6 +122,7 @@ class Server {
   const std::function<PortRecords()> m_FindPorts;
   tcp::acceptor m_Acceptor;
   asio::signal_set m_Signals;
+  asio::steady_timer m_Retry;
   std::map<Connection*, std::shared_ptr<Connection>> m_Connections;
   unsigned long m_Accepted = 0;
 };
