@@ -34,7 +34,10 @@ void AnyType::swap(AnyType& other) noexcept {
   m_Node.swap(other.m_Node);
 }
 
-void AnyType::SetServiceType(ServiceType* node) noexcept { m_Node.reset(node); }
+// The node already held is kept: resetting to it would free the node it then holds.
+void AnyType::SetServiceType(ServiceType* node) noexcept {
+  if (node != m_Node.get()) m_Node.reset(node);
+}
 
 StubProxy::UserParameters* AnyType::Copy() const { return new AnyType(*this); }
 
