@@ -16,6 +16,7 @@
 #include "service_model/CompositeSequenceType.h"
 #include "service_model/CompositeType.h"
 #include "service_model/UserParameters.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -40,21 +41,13 @@ CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
   return sequence.release();
 }
 
-// Deletes every record of an owning collection through its virtual destructor (null is
-// skipped) and empties the collection.
-template <typename Record>
-void DeleteRecords(std::vector<Record*>& collection) noexcept {
-  for (Record* record : collection) delete record;
-  collection.clear();
-}
-
 // Deletes the records `collection` holds (skipping null), then appends one new Record per
 // element of `node`, read by its own InitFrom. `node` stays the caller's. If a record's
 // reading throws, that record is freed, the records read before it stay in the collection,
 // and the exception passes unchanged.
 template <typename Record>
 void InitCompositeSequence(CompositeSequenceType* node, std::vector<Record*>& collection) {
-  DeleteRecords(collection);
+  Internal::DeleteAll(collection);
   collection.reserve(node->Size());
   for (auto element = node->BeginIterator(); element != node->EndIterator(); ++element) {
     auto record = std::make_unique<Record>();

@@ -20,35 +20,14 @@ namespace BrowseService {
 
 using namespace Vexlo::Framework;
 using ServiceModel::DataTypes::CompositeSequenceType;
-using ServiceModel::DataTypes::DeleteRecords;
 using ServiceModel::DataTypes::ServiceType;
+using ServiceModel::Internal::DeleteAll;
 
 namespace {
 
-// Deep copies of `source`, each made by the record's own Copy. If a step throws, the copies
-// made so far are freed and `source` is untouched.
+// Deep copies of the records; a null one is refused by its position.
 std::vector<PortInfo*> CopyRecords(const std::vector<PortInfo*>& source) {
-  std::vector<PortInfo*> copies;
-  copies.reserve(source.size());
-  try {
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == nullptr) {
-        throw std::invalid_argument("BrowseService::BrowseResponseOut: m_PortCollection[" +
-                                    std::to_string(i) + "] is a null pointer");
-      }
-      std::unique_ptr<ServiceModel::StubProxy::UserParameters> copy(source[i]->Copy());
-      auto* record = dynamic_cast<PortInfo*>(copy.get());
-      if (record == nullptr) {
-        throw std::logic_error("BrowseService::BrowseResponseOut: a record's Copy is no PortInfo");
-      }
-      copies.push_back(record);  // reserved above: push_back cannot throw
-      copy.release();
-    }
-  } catch (...) {
-    DeleteRecords(copies);
-    throw;
-  }
-  return copies;
+  return ServiceModel::Internal::CopyAll(source, "BrowseService::BrowseResponseOut");
 }
 
 }  // namespace
@@ -66,7 +45,7 @@ BrowseResponseOut::BrowseResponseOut(const BrowseResponseOut& other)
   m_PortCollection = CopyRecords(other.m_PortCollection);
 }
 
-BrowseResponseOut::~BrowseResponseOut() { DeleteRecords(m_PortCollection); }
+BrowseResponseOut::~BrowseResponseOut() { DeleteAll(m_PortCollection); }
 
 // The copies come first, so that a throw leaves the object as it was.
 BrowseResponseOut& BrowseResponseOut::operator=(const BrowseResponseOut& other) {
@@ -75,14 +54,14 @@ BrowseResponseOut& BrowseResponseOut::operator=(const BrowseResponseOut& other) 
   try {
     UserParameters::operator=(other);
   } catch (...) {
-    DeleteRecords(copies);
+    DeleteAll(copies);
     throw;
   }
   m_ServiceId = other.m_ServiceId;
   m_SessionId = other.m_SessionId;
   m_BrowseId = other.m_BrowseId;
   m_PortCollection.swap(copies);
-  DeleteRecords(copies);
+  DeleteAll(copies);
   return *this;
 }
 

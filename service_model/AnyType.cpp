@@ -4,7 +4,7 @@
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/ServiceException.h"
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {

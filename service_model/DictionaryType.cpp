@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
