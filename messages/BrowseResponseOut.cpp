@@ -86,7 +86,7 @@ void BrowseResponseOut::InitFrom(ServiceType* node) {
   m_SessionId = tree.Number(kSessionId);
   m_BrowseId = tree.Number(kBrowseId);
   ServiceModel::DataTypes::InitCompositeSequence(
-      &tree.Next<CompositeSequenceType>(kPortCollection, L"CompositeSequenceType"),
+      &tree.Next<CompositeSequenceType>(kPortCollection, TreeReader::NodeKind::CompositeSequence),
       m_PortCollection);
 }
 

@@ -43,8 +43,7 @@ ServiceType* PortInfo::StoreTo(const wchar_t* name) {
 
 void PortInfo::InitFrom(ServiceType* node) {
   TreeReader tree(node, "BrowseService::PortInfo::InitFrom");
-  ServiceModel::DataTypes::InitDictionary(
-      &tree.Next<DictionaryType>(kPropertyBag, L"DictionaryType"), m_PropertyBag);
+  tree.Dictionary(kPropertyBag, m_PropertyBag);
 }
 
 }  // namespace BrowseService

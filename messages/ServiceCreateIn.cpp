@@ -46,7 +46,7 @@ ServiceType* ServiceCreateIn::StoreTo(const wchar_t* name) {
 void ServiceCreateIn::InitFrom(ServiceType* node) {
   TreeReader tree(node, "BrowseService::ServiceCreateIn::InitFrom");
   m_ServiceId = tree.Number(kServiceId);
-  m_ServiceSpecification.InitFrom(&tree.Any(kServiceSpecification));
+  tree.Xml(kServiceSpecification, m_ServiceSpecification);
 }
 
 }  // namespace BrowseService

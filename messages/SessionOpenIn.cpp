@@ -52,7 +52,7 @@ void SessionOpenIn::InitFrom(ServiceType* node) {
   TreeReader tree(node, "BrowseService::SessionOpenIn::InitFrom");
   m_ServiceId = tree.Number(kServiceId);
   m_SessionId = tree.Number(kSessionId);
-  m_SessionConfiguration.InitFrom(&tree.Any(kSessionConfiguration));
+  tree.Xml(kSessionConfiguration, m_SessionConfiguration);
 }
 
 }  // namespace BrowseService

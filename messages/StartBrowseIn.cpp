@@ -57,7 +57,7 @@ void StartBrowseIn::InitFrom(ServiceType* node) {
   m_ServiceId = tree.Number(kServiceId);
   m_SessionId = tree.Number(kSessionId);
   m_BrowseId = tree.Number(kBrowseId);
-  m_BrowseParameters.InitFrom(&tree.Any(kBrowseParameters));
+  tree.Xml(kBrowseParameters, m_BrowseParameters);
 }
 
 }  // namespace BrowseService

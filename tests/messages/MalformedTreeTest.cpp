@@ -89,14 +89,33 @@ TYPED_TEST(MalformedTreeTest, ChildOfAnotherKindIsRefusedAtEveryPosition) {
     auto e = Raised([&] { target.InitFrom(broken.get()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
-    if (e->GetSource() == this->m_Reader) {
-      EXPECT_NE(std::string(e->what()).find("child " + std::to_string(i) + " ("), std::string::npos)
-          << e->what();
-    } else {
-      // An XML member hands its child to the XmlValue, which names itself.
-      EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::XmlValue::InitFrom");
-    }
+    // The reader refuses the child itself, an XML member's included, naming the kind it wanted.
+    EXPECT_EQ(e->GetSource(), this->m_Reader);
+    EXPECT_NE(std::string(e->what()).find("child " + std::to_string(i) + " ("), std::string::npos)
+        << e->what();
+    EXPECT_NE(std::string(e->what()).find(") is not a "), std::string::npos) << e->what();
   }
+}
+
+// An XML member of another kind is refused by the message's reader before its XmlValue sees
+// it, like any other member.
+TEST(MalformedTreeTest, XmlMemberOfAnotherKindIsReportedByTheMessage) {
+  StartBrowseIn source;
+  Fill(source);
+  std::unique_ptr<ServiceType> stored(source.StoreTo(nullptr));
+  auto broken =
+      Rebuild(dynamic_cast<CompositeType&>(*stored), 3, std::make_unique<CompositeType>(L"x"));
+  StartBrowseIn target;
+  target.m_BrowseParameters.SetXml(L"<old/>");
+  auto e = Raised([&] { target.InitFrom(broken.get()); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
+  EXPECT_EQ(e->GetSource(), "BrowseService::StartBrowseIn::InitFrom");
+  EXPECT_STREQ(e->what(),
+               "BrowseService::StartBrowseIn::InitFrom: child 3 (BrowseParameters) is not a "
+               "ScalarType<std::wstring>");
+  EXPECT_EQ(target.m_BrowseId, source.m_BrowseId);
+  EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
 }
 
 TEST(MalformedTreeTest, MembersReadBeforeTheFaultKeepTheirNewValues) {
