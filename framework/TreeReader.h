@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "framework/CollectionEncoders.h"
 #include "framework/DictionaryEncoders.h"
 #include "service_model/CompositeType.h"
 #include "service_model/XmlValue.h"
@@ -36,6 +38,16 @@ class TreeReader {
   void Xml(const wchar_t* wireName, ServiceModel::DataTypes::XmlValue& value);
   // Refills `map` from the next child, a DictionaryType (InitDictionary's errors pass).
   void Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Dictionary& map);
+  // Refills the owning `collection` from the next child, a CompositeSequenceType; a record that
+  // fails is reported with the collection's wire name and its position (InitCompositeSequence).
+  template <typename Record>
+  void Records(const wchar_t* wireName, std::vector<Record*>& collection) {
+    ServiceModel::DataTypes::InitCompositeSequence(
+        &Next<ServiceModel::DataTypes::CompositeSequenceType>(wireName,
+                                                              NodeKind::CompositeSequence),
+        collection, m_Source, wireName);
+  }
+
   // The next child, of kind `Node`, which `kind` names in an error.
   template <typename Node>
   Node& Next(const wchar_t* wireName, NodeKind kind) {

@@ -85,9 +85,7 @@ void BrowseResponseOut::InitFrom(ServiceType* node) {
   m_ServiceId = tree.Number(kServiceId);
   m_SessionId = tree.Number(kSessionId);
   m_BrowseId = tree.Number(kBrowseId);
-  ServiceModel::DataTypes::InitCompositeSequence(
-      &tree.Next<CompositeSequenceType>(kPortCollection, TreeReader::NodeKind::CompositeSequence),
-      m_PortCollection);
+  tree.Records(kPortCollection, m_PortCollection);
 }
 
 }  // namespace BrowseService

@@ -49,7 +49,9 @@ class VEXLOCOMMON_API BrowseResponseOut : public ServiceModel::StubProxy::UserPa
   // fault hold their new values, and the collection holds the records read before a failing
   // record, which is freed:
   // - ServiceModel::ServiceException kUnequalKeyValueCount (201) from a record's property bag;
-  // - ServiceModel::ServiceException kMalformedTree (202) for a tree of another shape.
+  // - ServiceModel::ServiceException kMalformedTree (202) for a tree of another shape; a
+  //   record's own 202 is raised again from this InitFrom, its description prefixed with
+  //   "PortCollection element <i>: ".
   void InitFrom(ServiceModel::DataTypes::ServiceType* node) override;
 
   static std::wstring m_TypeName;
