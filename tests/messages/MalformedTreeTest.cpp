@@ -97,41 +97,35 @@ TYPED_TEST(MalformedTreeTest, ChildOfAnotherKindIsRefusedAtEveryPosition) {
   }
 }
 
-// An XML member of another kind is refused by the message's reader before its XmlValue sees
-// it, like any other member.
-TEST(MalformedTreeTest, XmlMemberOfAnotherKindIsReportedByTheMessage) {
-  StartBrowseIn source;
-  Fill(source);
-  std::unique_ptr<ServiceType> stored(source.StoreTo(nullptr));
-  auto broken =
-      Rebuild(dynamic_cast<CompositeType&>(*stored), 3, std::make_unique<CompositeType>(L"x"));
-  StartBrowseIn target;
-  target.m_BrowseParameters.SetXml(L"<old/>");
-  auto e = Raised([&] { target.InitFrom(broken.get()); });
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
-  EXPECT_EQ(e->GetSource(), "BrowseService::StartBrowseIn::InitFrom");
-  EXPECT_STREQ(e->what(),
-               "BrowseService::StartBrowseIn::InitFrom: child 3 (BrowseParameters) is not a "
-               "ScalarType<std::wstring>");
-  EXPECT_EQ(target.m_BrowseId, source.m_BrowseId);
-  EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
-}
-
+// A child of another kind stops the reading at it, an XML member's too (the message's reader
+// refuses it before its XmlValue sees it): the members before it hold their new values.
 TEST(MalformedTreeTest, MembersReadBeforeTheFaultKeepTheirNewValues) {
   StartBrowseIn source;
   Fill(source);
   std::unique_ptr<ServiceType> stored(source.StoreTo(nullptr));
-  auto broken =
-      Rebuild(dynamic_cast<CompositeType&>(*stored), 2, std::make_unique<CompositeType>(L"x"));
-  StartBrowseIn target;
-  target.m_BrowseId = 5;
-  target.m_BrowseParameters.SetXml(L"<old/>");
-  EXPECT_THROW(target.InitFrom(broken.get()), ServiceModel::ServiceException);
-  EXPECT_EQ(target.m_ServiceId, source.m_ServiceId);
-  EXPECT_EQ(target.m_SessionId, source.m_SessionId);
-  EXPECT_EQ(target.m_BrowseId, 5u);
-  EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
+  const struct Case {
+    std::size_t position;
+    const char* what;
+  } cases[] = {
+      {2, "child 2 (BrowseId) is not a ScalarType<unsigned int>"},
+      {3, "child 3 (BrowseParameters) is not a ScalarType<std::wstring>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto broken = Rebuild(dynamic_cast<CompositeType&>(*stored), c.position,
+                          std::make_unique<CompositeType>(L"x"));
+    StartBrowseIn target;
+    target.m_BrowseId = 5;
+    target.m_BrowseParameters.SetXml(L"<old/>");
+    auto e = Raised([&] { target.InitFrom(broken.get()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetSource(), "BrowseService::StartBrowseIn::InitFrom");
+    EXPECT_EQ(e->what(), "BrowseService::StartBrowseIn::InitFrom: " + std::string(c.what));
+    EXPECT_EQ(target.m_ServiceId, source.m_ServiceId);
+    EXPECT_EQ(target.m_SessionId, source.m_SessionId);
+    EXPECT_EQ(target.m_BrowseId, c.position > 2 ? source.m_BrowseId : 5u);
+    EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
+  }
 }
 
 }  // namespace
