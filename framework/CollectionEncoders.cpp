@@ -1,8 +1,10 @@
 #include "framework/CollectionEncoders.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
+#include "framework/TreeReader.h"
 #include "framework/WireNames.h"
 
 namespace ServiceModel {
@@ -21,6 +23,19 @@ void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserPara
   }
   sequence.Add(root);
   tree.release();
+}
+
+void RaiseInElement(const char* source, const wchar_t* wireName, std::size_t index,
+                    const ServiceException& fault) {
+  std::wstring what = fault.GetDescription();
+  const std::string& inner = fault.GetSource();
+  if (!inner.empty() && what.size() > inner.size() + 1 &&
+      std::equal(inner.begin(), inner.end(), what.begin()) && what[inner.size()] == L':' &&
+      what[inner.size() + 1] == L' ') {
+    what.erase(0, inner.size() + 2);
+  }
+  Vexlo::Framework::RaiseMalformed(
+      source, std::wstring(wireName) + L" element " + std::to_wstring(index) + L": " + what);
 }
 
 }  // namespace DataTypes

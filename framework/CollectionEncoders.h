@@ -15,7 +15,9 @@
 
 #include "service_model/CompositeSequenceType.h"
 #include "service_model/CompositeType.h"
+#include "service_model/ServiceException.h"
 #include "service_model/UserParameters.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -40,25 +42,32 @@ CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
   return sequence.release();
 }
 
-// Deletes every record of an owning collection through its virtual destructor (null is
-// skipped) and empties the collection.
-template <typename Record>
-void DeleteRecords(std::vector<Record*>& collection) noexcept {
-  for (Record* record : collection) delete record;
-  collection.clear();
-}
+// Raises again, from `source`, the kMalformedTree error `fault` that element `index` of the
+// collection `wireName` raised: "<source>: <wireName> element <index>: <what>", where <what>
+// is the fault's description without the "<its source>: " it starts with.
+[[noreturn]] void RaiseInElement(const char* source, const wchar_t* wireName, std::size_t index,
+                                 const ServiceException& fault);
 
 // Deletes the records `collection` holds (skipping null), then appends one new Record per
 // element of `node`, read by its own InitFrom. `node` stays the caller's. If a record's
-// reading throws, that record is freed, the records read before it stay in the collection,
-// and the exception passes unchanged.
+// reading throws, that record is freed and the records read before it stay in the collection.
+// A ServiceException kMalformedTree is raised again from `source` with the collection's wire
+// name and the record's position (RaiseInElement), still kMalformedTree; every other exception
+// (kUnequalKeyValueCount among them) passes unchanged.
 template <typename Record>
-void InitCompositeSequence(CompositeSequenceType* node, std::vector<Record*>& collection) {
-  DeleteRecords(collection);
+void InitCompositeSequence(CompositeSequenceType* node, std::vector<Record*>& collection,
+                           const char* source, const wchar_t* wireName) {
+  Internal::DeleteAll(collection);
   collection.reserve(node->Size());
-  for (auto element = node->BeginIterator(); element != node->EndIterator(); ++element) {
+  std::size_t index = 0;
+  for (auto element = node->BeginIterator(); element != node->EndIterator(); ++element, ++index) {
     auto record = std::make_unique<Record>();
-    record->InitFrom(*element);
+    try {
+      record->InitFrom(*element);
+    } catch (const ServiceException& fault) {
+      if (fault.GetCode() != kMalformedTree) throw;
+      RaiseInElement(source, wireName, index, fault);
+    }
     collection.push_back(record.release());  // reserved above: push_back cannot throw
   }
 }

@@ -10,6 +10,7 @@
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/SequenceType.h"
 #include "service_model/ServiceException.h"
+#include "service_model/internal/NodeKinds.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -54,13 +55,13 @@ void InitDictionary(DictionaryType* node, Dictionary& map) {
   if (node == nullptr) RaiseMalformed(kInitSource, L"the dictionary node is null");
   auto* keys = dynamic_cast<SequenceType<std::wstring>*>(node->GetKeys());
   if (keys == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() +
-                                    L"\" has no keys of kind SequenceType<std::wstring>");
+    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() + L"\" has no keys of kind " +
+                                    Internal::WideKindName(Internal::NodeKind::SequenceText));
   }
   auto* values = dynamic_cast<AnyTypeSequenceType*>(node->GetValues());
   if (values == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() +
-                                    L"\" has no values of kind AnyTypeSequenceType");
+    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() + L"\" has no values of kind " +
+                                    Internal::WideKindName(Internal::NodeKind::AnySequence));
   }
   const std::vector<std::wstring>& keyValues = *keys->GetValuePtr();
   if (keyValues.size() != values->Size()) {

@@ -1,5 +1,6 @@
 #include "framework/TreeReader.h"
 
+#include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/ServiceException.h"
 
@@ -9,6 +10,7 @@ namespace Framework {
 using ServiceModel::DataTypes::CompositeType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;
+using ServiceModel::Internal::WideKindName;
 
 namespace {
 
@@ -24,39 +26,52 @@ void RaiseMalformed(const char* source, const std::wstring& what) {
 }
 
 TreeReader::TreeReader(ServiceType* node, const char* source) : m_Source(source) {
-  if (node == nullptr) Fail(L"the root node is null; expected CompositeType");
+  if (node == nullptr)
+    Fail(L"the root node is null; expected " + WideKindName(NodeKind::Composite));
   m_Root = dynamic_cast<CompositeType*>(node);
-  if (m_Root == nullptr) Fail(L"the root node is not a CompositeType");
+  if (m_Root == nullptr) Fail(L"the root node is not a " + WideKindName(NodeKind::Composite));
 }
 
 unsigned int TreeReader::Number(const wchar_t* wireName) {
-  return Next<ScalarType<unsigned int>>(wireName, L"ScalarType<unsigned int>").GetValue();
+  return Next<ScalarType<unsigned int>>(wireName, NodeKind::ScalarUnsigned).GetValue();
 }
 
 std::wstring TreeReader::Text(const wchar_t* wireName) {
-  return Next<ScalarType<std::wstring>>(wireName, L"ScalarType<std::wstring>").GetValue();
+  return Next<ScalarType<std::wstring>>(wireName, NodeKind::ScalarText).GetValue();
 }
 
-ServiceType& TreeReader::Any(const wchar_t* wireName) { return Take(wireName, L"a node"); }
+// XmlValue decides what it takes; the reader only asks first, so that a child it refuses is
+// reported here, by position. ScalarText names the kind XmlValue::StoreTo writes.
+void TreeReader::Xml(const wchar_t* wireName, ServiceModel::DataTypes::XmlValue& value) {
+  ServiceType& child = Take(wireName, NodeKind::ScalarText);
+  if (!ServiceModel::DataTypes::XmlValue::Accepts(&child)) FailKind(wireName, NodeKind::ScalarText);
+  value.InitFrom(&child);
+}
 
-ServiceType& TreeReader::Take(const wchar_t* wireName, const wchar_t* kindName) {
+void TreeReader::Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Dictionary& map) {
+  ServiceModel::DataTypes::InitDictionary(
+      &Next<ServiceModel::DataTypes::DictionaryType>(wireName, NodeKind::Dictionary), map);
+}
+
+ServiceType& TreeReader::Take(const wchar_t* wireName, NodeKind kind) {
   // Bounded by Size(), so a short tree is reported, never read past its last child.
   if (m_Position >= m_Root->Size()) {
     Fail(L"child " + std::to_wstring(m_Position) + L" (" + wireName + L") is missing; expected " +
-         kindName);
+         WideKindName(kind));
   }
   ServiceType* child = *(m_Root->BeginIterator() + static_cast<std::ptrdiff_t>(m_Position));
   if (child == nullptr) {
     Fail(L"child " + std::to_wstring(m_Position) + L" (" + wireName + L") is null; expected " +
-         kindName);
+         WideKindName(kind));
   }
   ++m_Position;
   return *child;
 }
 
-void TreeReader::FailKind(const wchar_t* wireName, const wchar_t* kindName) const {
+void TreeReader::FailKind(const wchar_t* wireName, NodeKind kind) const {
   // Take has already moved past the child.
-  Fail(L"child " + std::to_wstring(m_Position - 1) + L" (" + wireName + L") is not a " + kindName);
+  Fail(L"child " + std::to_wstring(m_Position - 1) + L" (" + wireName + L") is not a " +
+       WideKindName(kind));
 }
 
 void TreeReader::Fail(const std::wstring& what) const { RaiseMalformed(m_Source, what); }

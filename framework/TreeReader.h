@@ -4,21 +4,29 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "framework/CollectionEncoders.h"
+#include "framework/DictionaryEncoders.h"
 #include "service_model/CompositeType.h"
+#include "service_model/XmlValue.h"
+#include "service_model/internal/NodeKinds.h"
 
 namespace Vexlo {
 namespace Framework {
 
-// Every fault raises ServiceModel::ServiceException with code kMalformedTree, `source` as its
-// source and a description naming the source, the position, the member's wire name and the
-// kind expected. Names in the tree are never compared: the wire names given to the reader
+// Every call is the twin of the TreeWriter call of the same name and reads the child that call
+// wrote. Every fault raises ServiceModel::ServiceException with code kMalformedTree, `source`
+// as its source and a description naming the source, the position, the member's wire name and
+// the kind expected. Names in the tree are never compared: the wire names given to the reader
 // only describe the child in an error. Children after the last one read are ignored.
 //
 //   TreeReader tree(node, "BrowseService::StopBrowseIn::InitFrom");
 //   m_ServiceId = tree.Number(kServiceId);
 class TreeReader {
  public:
+  using NodeKind = ServiceModel::Internal::NodeKind;
+
   // `node` must be a CompositeType; it stays the caller's. `source` must outlive the reader.
   TreeReader(ServiceModel::DataTypes::ServiceType* node, const char* source);
 
@@ -26,19 +34,31 @@ class TreeReader {
   unsigned int Number(const wchar_t* wireName);
   // The text of the next child, a ScalarType<std::wstring>.
   std::wstring Text(const wchar_t* wireName);
-  // The next child, of any kind.
-  ServiceModel::DataTypes::ServiceType& Any(const wchar_t* wireName);
-  // The next child, of kind `Node`; `kindName` names that kind in an error.
+  // Reads `value` from the next child, which must be a node XmlValue accepts.
+  void Xml(const wchar_t* wireName, ServiceModel::DataTypes::XmlValue& value);
+  // Refills `map` from the next child, a DictionaryType (InitDictionary's errors pass).
+  void Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Dictionary& map);
+  // Refills the owning `collection` from the next child, a CompositeSequenceType; a record that
+  // fails is reported with the collection's wire name and its position (InitCompositeSequence).
+  template <typename Record>
+  void Records(const wchar_t* wireName, std::vector<Record*>& collection) {
+    ServiceModel::DataTypes::InitCompositeSequence(
+        &Next<ServiceModel::DataTypes::CompositeSequenceType>(wireName,
+                                                              NodeKind::CompositeSequence),
+        collection, m_Source, wireName);
+  }
+
+  // The next child, of kind `Node`, which `kind` names in an error.
   template <typename Node>
-  Node& Next(const wchar_t* wireName, const wchar_t* kindName) {
-    auto* node = dynamic_cast<Node*>(&Take(wireName, kindName));
-    if (node == nullptr) FailKind(wireName, kindName);
+  Node& Next(const wchar_t* wireName, NodeKind kind) {
+    auto* node = dynamic_cast<Node*>(&Take(wireName, kind));
+    if (node == nullptr) FailKind(wireName, kind);
     return *node;
   }
 
  private:
-  ServiceModel::DataTypes::ServiceType& Take(const wchar_t* wireName, const wchar_t* kindName);
-  [[noreturn]] void FailKind(const wchar_t* wireName, const wchar_t* kindName) const;
+  ServiceModel::DataTypes::ServiceType& Take(const wchar_t* wireName, NodeKind kind);
+  [[noreturn]] void FailKind(const wchar_t* wireName, NodeKind kind) const;
   [[noreturn]] void Fail(const std::wstring& what) const;
 
   const char* m_Source;

@@ -40,6 +40,12 @@ TreeWriter& TreeWriter::Xml(const wchar_t* wireName, ServiceModel::DataTypes::Xm
   return Adopt(std::unique_ptr<ServiceType>(value.StoreTo(wireName)));
 }
 
+TreeWriter& TreeWriter::Dictionary(const wchar_t* wireName,
+                                   ServiceModel::DataTypes::Dictionary& map) {
+  return Adopt(
+      std::unique_ptr<ServiceType>(ServiceModel::DataTypes::StoreDictionary(wireName, map)));
+}
+
 TreeWriter& TreeWriter::Adopt(std::unique_ptr<ServiceType> child) {
   // Add owns the child only once it returns; until then the unique_ptr does.
   m_Root->Add(child.get());

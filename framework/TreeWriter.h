@@ -5,7 +5,10 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/CollectionEncoders.h"
+#include "framework/DictionaryEncoders.h"
 #include "service_model/CompositeType.h"
 #include "service_model/XmlValue.h"
 
@@ -30,6 +33,16 @@ class TreeWriter {
   TreeWriter& Text(const wchar_t* wireName, const std::wstring& value);
   // The node that `value` stores for `wireName`, itself.
   TreeWriter& Xml(const wchar_t* wireName, ServiceModel::DataTypes::XmlValue& value);
+  // The dictionary node of `map` (StoreDictionary).
+  TreeWriter& Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Dictionary& map);
+  // The record collection node of `records`, with a new Record as its prototype
+  // (StoreCompositeSequence); a null record throws std::invalid_argument naming its position.
+  template <typename Record>
+  TreeWriter& Records(const wchar_t* wireName, const std::vector<Record*>& records) {
+    return Adopt(std::unique_ptr<ServiceModel::DataTypes::ServiceType>(
+        ServiceModel::DataTypes::StoreCompositeSequence(wireName, std::make_unique<Record>(),
+                                                        records.begin(), records.end())));
+  }
   // Any child made by the caller; a null child throws std::invalid_argument.
   TreeWriter& Adopt(std::unique_ptr<ServiceModel::DataTypes::ServiceType> child);
 

@@ -7,108 +7,26 @@
 //       "item" per record (framework/CollectionEncoders.h; each item a PortInfo's tree)
 #include "messages/BrowseResponseOut.h"
 
-#include <memory>
-#include <stdexcept>
-#include <string>
+#include <tuple>
 
-#include "framework/CollectionEncoders.h"
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
-
-using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::CompositeSequenceType;
-using ServiceModel::DataTypes::DeleteRecords;
-using ServiceModel::DataTypes::ServiceType;
-
 namespace {
 
-// Deep copies of `source`, each made by the record's own Copy. If a step throws, the copies
-// made so far are freed and `source` is untouched.
-std::vector<PortInfo*> CopyRecords(const std::vector<PortInfo*>& source) {
-  std::vector<PortInfo*> copies;
-  copies.reserve(source.size());
-  try {
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == nullptr) {
-        throw std::invalid_argument("BrowseService::BrowseResponseOut: m_PortCollection[" +
-                                    std::to_string(i) + "] is a null pointer");
-      }
-      std::unique_ptr<ServiceModel::StubProxy::UserParameters> copy(source[i]->Copy());
-      auto* record = dynamic_cast<PortInfo*>(copy.get());
-      if (record == nullptr) {
-        throw std::logic_error("BrowseService::BrowseResponseOut: a record's Copy is no PortInfo");
-      }
-      copies.push_back(record);  // reserved above: push_back cannot throw
-      copy.release();
-    }
-  } catch (...) {
-    DeleteRecords(copies);
-    throw;
-  }
-  return copies;
-}
+using namespace Vexlo::Framework;
+
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &BrowseResponseOut::m_ServiceId),
+    Member(kSessionId, &BrowseResponseOut::m_SessionId),
+    Member(kBrowseId, &BrowseResponseOut::m_BrowseId),
+    Member(kPortCollection, &BrowseResponseOut::m_PortCollection),
+};
 
 }  // namespace
 
-BrowseResponseOut::BrowseResponseOut() : UserParameters() { SetParamName(m_TypeName); }
-
-BrowseResponseOut::BrowseResponseOut(const BrowseResponseOut& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_SessionId(other.m_SessionId),
-      m_BrowseId(other.m_BrowseId) {
-  SetParamName(m_TypeName);
-  // Filled last, after the parameter name; CopyRecords frees its copies if it throws, since
-  // the destructor does not run for an object whose constructor failed.
-  m_PortCollection = CopyRecords(other.m_PortCollection);
-}
-
-BrowseResponseOut::~BrowseResponseOut() { DeleteRecords(m_PortCollection); }
-
-// The copies come first, so that a throw leaves the object as it was.
-BrowseResponseOut& BrowseResponseOut::operator=(const BrowseResponseOut& other) {
-  if (this == &other) return *this;  // keeps the very records, not copies of them
-  std::vector<PortInfo*> copies = CopyRecords(other.m_PortCollection);
-  try {
-    UserParameters::operator=(other);
-  } catch (...) {
-    DeleteRecords(copies);
-    throw;
-  }
-  m_ServiceId = other.m_ServiceId;
-  m_SessionId = other.m_SessionId;
-  m_BrowseId = other.m_BrowseId;
-  m_PortCollection.swap(copies);
-  DeleteRecords(copies);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* BrowseResponseOut::Copy() const {
-  return new BrowseResponseOut(*this);
-}
-
-ServiceType* BrowseResponseOut::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 4);
-  tree.Number(kServiceId, m_ServiceId)
-      .Number(kSessionId, m_SessionId)
-      .Number(kBrowseId, m_BrowseId);
-  tree.Adopt(std::unique_ptr<ServiceType>(ServiceModel::DataTypes::StoreCompositeSequence(
-      kPortCollection, std::make_unique<PortInfo>(), m_PortCollection.begin(),
-      m_PortCollection.end())));
-  return tree.Release();
-}
-
-void BrowseResponseOut::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::BrowseResponseOut::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_SessionId = tree.Number(kSessionId);
-  m_BrowseId = tree.Number(kBrowseId);
-  ServiceModel::DataTypes::InitCompositeSequence(
-      &tree.Next<CompositeSequenceType>(kPortCollection, L"CompositeSequenceType"),
-      m_PortCollection);
-}
+VEXLO_MESSAGE_OPERATIONS(BrowseResponseOut, kMembers)
 
 }  // namespace BrowseService

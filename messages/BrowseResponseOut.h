@@ -17,39 +17,29 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message that owns its records: every pointer in m_PortCollection points to a PortInfo made
-// with new, which this object alone deletes (when it is destroyed, refilled by InitFrom or
-// assigned to). Put records in with `new`, never share one between two objects, and never
-// store a null pointer: StoreTo, the copy constructor, Copy and operator= refuse a null record
-// with std::invalid_argument naming its position (the destructor and InitFrom skip it).
-// The tree it stores is described in BrowseResponseOut.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// BrowseResponseOut.cpp. What is its own:
+// - It owns its records: every pointer in m_PortCollection points to a PortInfo made with new,
+//   which this object alone deletes (when it is destroyed, refilled by InitFrom or assigned
+//   to). Put records in with `new`, never share one between two objects, and never store a
+//   null pointer: StoreTo, the copy constructor, Copy and operator= refuse a null record with
+//   std::invalid_argument naming its position (the destructor and InitFrom skip it). Copies
+//   copy each record by its own Copy; assigning an object to itself keeps its very records.
+// - InitFrom reads the identifiers, then deletes the records held and makes one new PortInfo
+//   per element of the collection. A record that fails is freed, and the records read before
+//   it stay. Its kMalformedTree (202) is raised again from this class's InitFrom, with
+//   "PortCollection element <i>: " before the record's own description, such as
+//   "PortCollection element 2: child 0 (PropertyBag) is missing; expected DictionaryType"; any
+//   other error of a record (a bag's 201 among them) passes as the record raised it.
 class VEXLOCOMMON_API BrowseResponseOut : public ServiceModel::StubProxy::UserParameters {
  public:
-  // Construct and copy. Every constructor sets the parameter name to m_TypeName. Copies are
-  // deep: each record is copied by its own Copy. operator= takes the source's parameter name
-  // along; it copies the source's records before it deletes its own, so assigning an object
-  // to itself keeps its records and a failed assignment leaves the object as it was.
   BrowseResponseOut();
   BrowseResponseOut(const BrowseResponseOut& other);
   ~BrowseResponseOut() override;
   BrowseResponseOut& operator=(const BrowseResponseOut& other);
 
-  // A new BrowseResponseOut made by the copy constructor, owned by the caller.
   ServiceModel::StubProxy::UserParameters* Copy() const override;
-
-  // A new tree owned by the caller: a CompositeType named `name` (m_TypeName when `name` is
-  // null), the three identifiers and the record collection node "PortCollection" holding one
-  // "item" per record, in order. The object is not changed.
   ServiceModel::DataTypes::ServiceType* StoreTo(const wchar_t* name) override;
-
-  // Reads the identifiers, then deletes the records held and makes one new PortInfo per
-  // element of the collection node, from the children of `node`, which stays the caller's.
-  // Names are not compared and children after the fourth are ignored. Members are assigned
-  // in order as they are read; on an error the exception passes, the members before the
-  // fault hold their new values, and the collection holds the records read before a failing
-  // record, which is freed:
-  // - ServiceModel::ServiceException kUnequalKeyValueCount (201) from a record's property bag;
-  // - ServiceModel::ServiceException kMalformedTree (202) for a tree of another shape.
   void InitFrom(ServiceModel::DataTypes::ServiceType* node) override;
 
   static std::wstring m_TypeName;

@@ -5,50 +5,25 @@
 //     ScalarType<unsigned int> "BrowseId"
 #include "messages/CloseIn.h"
 
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include <tuple>
+
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::ServiceType;
 
-CloseIn::CloseIn() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &CloseIn::m_ServiceId),
+    Member(kSessionId, &CloseIn::m_SessionId),
+    Member(kBrowseId, &CloseIn::m_BrowseId),
+};
 
-CloseIn::CloseIn(const CloseIn& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_SessionId(other.m_SessionId),
-      m_BrowseId(other.m_BrowseId) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-CloseIn::~CloseIn() = default;
-
-CloseIn& CloseIn::operator=(const CloseIn& other) {
-  UserParameters::operator=(other);
-  m_ServiceId = other.m_ServiceId;
-  m_SessionId = other.m_SessionId;
-  m_BrowseId = other.m_BrowseId;
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* CloseIn::Copy() const { return new CloseIn(*this); }
-
-ServiceType* CloseIn::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 3);
-  tree.Number(kServiceId, m_ServiceId)
-      .Number(kSessionId, m_SessionId)
-      .Number(kBrowseId, m_BrowseId);
-  return tree.Release();
-}
-
-void CloseIn::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::CloseIn::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_SessionId = tree.Number(kSessionId);
-  m_BrowseId = tree.Number(kBrowseId);
-}
+VEXLO_MESSAGE_OPERATIONS(CloseIn, kMembers)
 
 }  // namespace BrowseService

@@ -3,48 +3,23 @@
 //     DictionaryType "PropertyBag", the dictionary node of the bag (framework/DictionaryEncoders.h)
 #include "messages/PortInfo.h"
 
-#include <memory>
+#include <tuple>
 
-#include "framework/DictionaryEncoders.h"
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::DictionaryType;
-using ServiceModel::DataTypes::ServiceType;
 
-PortInfo::PortInfo() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kPropertyBag, &PortInfo::m_PropertyBag),
+};
 
-PortInfo::PortInfo(const PortInfo& other) : UserParameters(), m_PropertyBag(other.m_PropertyBag) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-PortInfo::~PortInfo() = default;
-
-// The bag is copied first, so that a failed assignment leaves the object as it was.
-PortInfo& PortInfo::operator=(const PortInfo& other) {
-  std::map<std::wstring, ServiceModel::DataTypes::AnyType> propertyBag(other.m_PropertyBag);
-  UserParameters::operator=(other);
-  m_PropertyBag.swap(propertyBag);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* PortInfo::Copy() const { return new PortInfo(*this); }
-
-ServiceType* PortInfo::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 1);
-  tree.Adopt(std::unique_ptr<ServiceType>(
-      ServiceModel::DataTypes::StoreDictionary(kPropertyBag, m_PropertyBag)));
-  return tree.Release();
-}
-
-void PortInfo::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::PortInfo::InitFrom");
-  ServiceModel::DataTypes::InitDictionary(
-      &tree.Next<DictionaryType>(kPropertyBag, L"DictionaryType"), m_PropertyBag);
-}
+VEXLO_MESSAGE_OPERATIONS(PortInfo, kMembers)
 
 }  // namespace BrowseService

@@ -6,58 +6,26 @@
 //     ScalarType<std::wstring> "ServerStatus"
 #include "messages/ServerStatusOut.h"
 
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include <tuple>
+
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::ServiceType;
 
-ServerStatusOut::ServerStatusOut() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &ServerStatusOut::m_ServiceId),
+    Member(kSessionId, &ServerStatusOut::m_SessionId),
+    Member(kStatusCode, &ServerStatusOut::m_StatusCode),
+    Member(kServerStatus, &ServerStatusOut::m_ServerStatus),
+};
 
-ServerStatusOut::ServerStatusOut(const ServerStatusOut& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_SessionId(other.m_SessionId),
-      m_StatusCode(other.m_StatusCode),
-      m_ServerStatus(other.m_ServerStatus) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-ServerStatusOut::~ServerStatusOut() = default;
-
-// What can throw is copied first, so that a failed assignment leaves the object as it was.
-ServerStatusOut& ServerStatusOut::operator=(const ServerStatusOut& other) {
-  std::wstring serverStatus(other.m_ServerStatus);
-  UserParameters::operator=(other);
-  m_ServiceId = other.m_ServiceId;
-  m_SessionId = other.m_SessionId;
-  m_StatusCode = other.m_StatusCode;
-  m_ServerStatus.swap(serverStatus);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* ServerStatusOut::Copy() const {
-  return new ServerStatusOut(*this);
-}
-
-ServiceType* ServerStatusOut::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 4);
-  tree.Number(kServiceId, m_ServiceId)
-      .Number(kSessionId, m_SessionId)
-      .Number(kStatusCode, m_StatusCode)
-      .Text(kServerStatus, m_ServerStatus);
-  return tree.Release();
-}
-
-void ServerStatusOut::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::ServerStatusOut::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_SessionId = tree.Number(kSessionId);
-  m_StatusCode = tree.Number(kStatusCode);
-  m_ServerStatus = tree.Text(kServerStatus);
-}
+VEXLO_MESSAGE_OPERATIONS(ServerStatusOut, kMembers)
 
 }  // namespace BrowseService

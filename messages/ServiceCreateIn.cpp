@@ -4,49 +4,24 @@
 //     ScalarType<std::wstring> "ServiceSpecification", the node its XmlValue stores
 #include "messages/ServiceCreateIn.h"
 
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include <tuple>
+
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::ServiceType;
 
-ServiceCreateIn::ServiceCreateIn() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &ServiceCreateIn::m_ServiceId),
+    Member(kServiceSpecification, &ServiceCreateIn::m_ServiceSpecification),
+};
 
-ServiceCreateIn::ServiceCreateIn(const ServiceCreateIn& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_ServiceSpecification(other.m_ServiceSpecification) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-ServiceCreateIn::~ServiceCreateIn() = default;
-
-// What can throw is copied first, so that a failed assignment leaves the object as it was.
-ServiceCreateIn& ServiceCreateIn::operator=(const ServiceCreateIn& other) {
-  ServiceModel::DataTypes::XmlValue serviceSpecification(other.m_ServiceSpecification);
-  UserParameters::operator=(other);
-  m_ServiceId = other.m_ServiceId;
-  m_ServiceSpecification.swap(serviceSpecification);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* ServiceCreateIn::Copy() const {
-  return new ServiceCreateIn(*this);
-}
-
-ServiceType* ServiceCreateIn::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 2);
-  tree.Number(kServiceId, m_ServiceId).Xml(kServiceSpecification, m_ServiceSpecification);
-  return tree.Release();
-}
-
-void ServiceCreateIn::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::ServiceCreateIn::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_ServiceSpecification.InitFrom(&tree.Any(kServiceSpecification));
-}
+VEXLO_MESSAGE_OPERATIONS(ServiceCreateIn, kMembers)
 
 }  // namespace BrowseService

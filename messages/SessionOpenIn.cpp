@@ -5,54 +5,25 @@
 //     ScalarType<std::wstring> "SessionConfiguration", the node its XmlValue stores
 #include "messages/SessionOpenIn.h"
 
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include <tuple>
+
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::ServiceType;
 
-SessionOpenIn::SessionOpenIn() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &SessionOpenIn::m_ServiceId),
+    Member(kSessionId, &SessionOpenIn::m_SessionId),
+    Member(kSessionConfiguration, &SessionOpenIn::m_SessionConfiguration),
+};
 
-SessionOpenIn::SessionOpenIn(const SessionOpenIn& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_SessionId(other.m_SessionId),
-      m_SessionConfiguration(other.m_SessionConfiguration) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-SessionOpenIn::~SessionOpenIn() = default;
-
-// What can throw is copied first, so that a failed assignment leaves the object as it was.
-SessionOpenIn& SessionOpenIn::operator=(const SessionOpenIn& other) {
-  ServiceModel::DataTypes::XmlValue sessionConfiguration(other.m_SessionConfiguration);
-  UserParameters::operator=(other);
-  m_ServiceId = other.m_ServiceId;
-  m_SessionId = other.m_SessionId;
-  m_SessionConfiguration.swap(sessionConfiguration);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* SessionOpenIn::Copy() const {
-  return new SessionOpenIn(*this);
-}
-
-ServiceType* SessionOpenIn::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 3);
-  tree.Number(kServiceId, m_ServiceId)
-      .Number(kSessionId, m_SessionId)
-      .Xml(kSessionConfiguration, m_SessionConfiguration);
-  return tree.Release();
-}
-
-void SessionOpenIn::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::SessionOpenIn::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_SessionId = tree.Number(kSessionId);
-  m_SessionConfiguration.InitFrom(&tree.Any(kSessionConfiguration));
-}
+VEXLO_MESSAGE_OPERATIONS(SessionOpenIn, kMembers)
 
 }  // namespace BrowseService

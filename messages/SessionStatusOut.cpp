@@ -6,58 +6,26 @@
 //     ScalarType<std::wstring> "SessionStatus"
 #include "messages/SessionStatusOut.h"
 
-#include "framework/TreeReader.h"
-#include "framework/TreeWriter.h"
+#include <tuple>
+
+#include "framework/Message.h"
 #include "framework/WireNames.h"
 
 namespace BrowseService {
+namespace {
 
 using namespace Vexlo::Framework;
-using ServiceModel::DataTypes::ServiceType;
 
-SessionStatusOut::SessionStatusOut() : UserParameters() { SetParamName(m_TypeName); }
+// The member table: each member with the wire name of its child, in tree order.
+constexpr std::tuple kMembers{
+    Member(kServiceId, &SessionStatusOut::m_ServiceId),
+    Member(kSessionId, &SessionStatusOut::m_SessionId),
+    Member(kStatusCode, &SessionStatusOut::m_StatusCode),
+    Member(kSessionStatus, &SessionStatusOut::m_SessionStatus),
+};
 
-SessionStatusOut::SessionStatusOut(const SessionStatusOut& other)
-    : UserParameters(),
-      m_ServiceId(other.m_ServiceId),
-      m_SessionId(other.m_SessionId),
-      m_StatusCode(other.m_StatusCode),
-      m_SessionStatus(other.m_SessionStatus) {
-  SetParamName(m_TypeName);
-}
+}  // namespace
 
-SessionStatusOut::~SessionStatusOut() = default;
-
-// What can throw is copied first, so that a failed assignment leaves the object as it was.
-SessionStatusOut& SessionStatusOut::operator=(const SessionStatusOut& other) {
-  std::wstring sessionStatus(other.m_SessionStatus);
-  UserParameters::operator=(other);
-  m_ServiceId = other.m_ServiceId;
-  m_SessionId = other.m_SessionId;
-  m_StatusCode = other.m_StatusCode;
-  m_SessionStatus.swap(sessionStatus);
-  return *this;
-}
-
-ServiceModel::StubProxy::UserParameters* SessionStatusOut::Copy() const {
-  return new SessionStatusOut(*this);
-}
-
-ServiceType* SessionStatusOut::StoreTo(const wchar_t* name) {
-  TreeWriter tree(name, m_TypeName, 4);
-  tree.Number(kServiceId, m_ServiceId)
-      .Number(kSessionId, m_SessionId)
-      .Number(kStatusCode, m_StatusCode)
-      .Text(kSessionStatus, m_SessionStatus);
-  return tree.Release();
-}
-
-void SessionStatusOut::InitFrom(ServiceType* node) {
-  TreeReader tree(node, "BrowseService::SessionStatusOut::InitFrom");
-  m_ServiceId = tree.Number(kServiceId);
-  m_SessionId = tree.Number(kSessionId);
-  m_StatusCode = tree.Number(kStatusCode);
-  m_SessionStatus = tree.Text(kSessionStatus);
-}
+VEXLO_MESSAGE_OPERATIONS(SessionStatusOut, kMembers)
 
 }  // namespace BrowseService

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "service_model/AnyTypeServiceType.h"
-#include "service_model/ServiceException.h"
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -34,7 +34,10 @@ void AnyType::swap(AnyType& other) noexcept {
   m_Node.swap(other.m_Node);
 }
 
-void AnyType::SetServiceType(ServiceType* node) noexcept { m_Node.reset(node); }
+// The node already held is kept: resetting to it would free the node it then holds.
+void AnyType::SetServiceType(ServiceType* node) noexcept {
+  if (node != m_Node.get()) m_Node.reset(node);
+}
 
 StubProxy::UserParameters* AnyType::Copy() const { return new AnyType(*this); }
 
@@ -46,16 +49,10 @@ ServiceType* AnyType::StoreTo(const wchar_t* name) {
 }
 
 void AnyType::InitFrom(ServiceType* node) {
-  static const char kSource[] = "ServiceModel::DataTypes::AnyType::InitFrom";
-  if (node == nullptr) {
-    throw ServiceException(L"AnyType: the node is null; expected AnyTypeServiceType", kSource,
-                           kMalformedTree);
-  }
   auto* wrapper = dynamic_cast<AnyTypeServiceType*>(node);
   if (wrapper == nullptr) {
-    throw ServiceException(L"AnyType: node \"" + node->GetName() +
-                               L"\" is of another kind; expected AnyTypeServiceType",
-                           kSource, kMalformedTree);
+    Internal::RaiseUnexpectedNode("ServiceModel::DataTypes::AnyType::InitFrom", L"AnyType", node,
+                                  Internal::NodeKind::AnyValue);
   }
   m_Node = Internal::CopyOrNull(wrapper->GetValue());
 }

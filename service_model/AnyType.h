@@ -28,7 +28,8 @@ class SERVICEMODEL_API AnyType : public StubProxy::UserParameters {
   ~AnyType() override;
   void swap(AnyType& other) noexcept;
 
-  // Takes `node` over (it may be null) and frees the node held before.
+  // Takes `node` over (it may be null) and frees the node held before; the node already held
+  // is kept as it is.
   void SetServiceType(ServiceType* node) noexcept;
   // The held node, still owned by this object, or null when empty.
   ServiceType* GetServiceType() const noexcept { return m_Node.get(); }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -25,7 +25,7 @@ ServiceType* AnyTypeServiceType::Copy() const { return new AnyTypeServiceType(*t
 AnyTypeSequenceType::AnyTypeSequenceType(std::wstring name) : ServiceType(std::move(name)) {}
 
 AnyTypeSequenceType::AnyTypeSequenceType(const AnyTypeSequenceType& other)
-    : ServiceType(other), m_Elements(Internal::CopyAll(other.m_Elements)) {}
+    : ServiceType(other), m_Elements(Internal::CopyAll(other.m_Elements, "AnyTypeSequenceType")) {}
 
 AnyTypeSequenceType::~AnyTypeSequenceType() { Internal::DeleteAll(m_Elements); }
 

@@ -4,7 +4,7 @@
 
 #include "service_model/CompositeType.h"
 #include "service_model/UserParameters.h"
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -18,7 +18,7 @@ CompositeSequenceType::CompositeSequenceType(std::wstring name,
 CompositeSequenceType::CompositeSequenceType(const CompositeSequenceType& other)
     : ServiceType(other),
       m_Prototype(Internal::CopyOrNull(other.m_Prototype.get())),
-      m_Elements(Internal::CopyAll(other.m_Elements)) {}
+      m_Elements(Internal::CopyAll(other.m_Elements, "CompositeSequenceType")) {}
 
 CompositeSequenceType::~CompositeSequenceType() { Internal::DeleteAll(m_Elements); }
 

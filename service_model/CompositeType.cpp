@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -10,7 +10,7 @@ namespace DataTypes {
 CompositeType::CompositeType(std::wstring name) : ServiceType(std::move(name)) {}
 
 CompositeType::CompositeType(const CompositeType& other)
-    : ServiceType(other), m_Children(Internal::CopyAll(other.m_Children)) {}
+    : ServiceType(other), m_Children(Internal::CopyAll(other.m_Children, "CompositeType")) {}
 
 CompositeType::~CompositeType() { Internal::DeleteAll(m_Children); }
 

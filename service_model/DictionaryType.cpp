@@ -3,15 +3,16 @@
 #include <stdexcept>
 #include <utility>
 
-#include "service_model/internal/OwnedNodes.h"
+#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace DataTypes {
 namespace {
 
+// The node the slot already holds is kept: resetting to it would free the node it then holds.
 void Adopt(std::unique_ptr<ServiceType>& slot, ServiceType* node, const char* what) {
   if (node == nullptr) throw std::invalid_argument(what);
-  slot.reset(node);
+  if (node != slot.get()) slot.reset(node);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ class SERVICEMODEL_API DictionaryType : public ServiceType {
   ~DictionaryType() override;
 
   // Each setter takes `node` over (freeing the node it replaces) once it returns; if it
-  // throws, the caller still owns `node`. A null node throws std::invalid_argument.
+  // throws, the caller still owns `node`. A null node throws std::invalid_argument. The node
+  // the dictionary already holds there is kept as it is.
   void SetKeys(ServiceType* node);
   void SetValues(ServiceType* node);
 

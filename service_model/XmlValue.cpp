@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "service_model/ScalarType.h"
-#include "service_model/ServiceException.h"
+#include "service_model/internal/NodeKinds.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -40,19 +40,16 @@ ServiceType* XmlValue::StoreTo(const wchar_t* name) {
   return new ScalarType<std::wstring>(m_Xml, name != nullptr ? name : L"");
 }
 
+bool XmlValue::Accepts(const ServiceType* node) noexcept {
+  return dynamic_cast<const ScalarType<std::wstring>*>(node) != nullptr;
+}
+
 void XmlValue::InitFrom(ServiceType* node) {
-  static const char kSource[] = "ServiceModel::DataTypes::XmlValue::InitFrom";
-  if (node == nullptr) {
-    throw ServiceException(L"XmlValue: the node is null; expected ScalarType<std::wstring>",
-                           kSource, kMalformedTree);
+  if (!Accepts(node)) {
+    Internal::RaiseUnexpectedNode("ServiceModel::DataTypes::XmlValue::InitFrom", L"XmlValue", node,
+                                  Internal::NodeKind::ScalarText);
   }
-  auto* text = dynamic_cast<ScalarType<std::wstring>*>(node);
-  if (text == nullptr) {
-    throw ServiceException(L"XmlValue: node \"" + node->GetName() +
-                               L"\" is of another kind; expected ScalarType<std::wstring>",
-                           kSource, kMalformedTree);
-  }
-  m_Xml = text->GetValue();
+  m_Xml = static_cast<ScalarType<std::wstring>*>(node)->GetValue();
 }
 
 }  // namespace DataTypes

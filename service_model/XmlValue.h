@@ -36,6 +36,9 @@ class SERVICEMODEL_API XmlValue : public StubProxy::UserParameters {
   // Takes the text of a ScalarType<std::wstring>. A null node or a node of another kind
   // raises ServiceException kMalformedTree and leaves the text as it was.
   void InitFrom(ServiceType* node) override;
+  // Whether InitFrom takes `node`: the one rule of what an XmlValue reads, which a message's
+  // reader asks first, so as to report a wrong child as its own, by position.
+  static bool Accepts(const ServiceType* node) noexcept;
 
  private:
   std::wstring m_Xml;

@@ -10,27 +10,13 @@
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
+#include "service_model/ServiceException.h"
 
 namespace ServiceModel {
 namespace Internal {
 namespace {
 
 using namespace DataTypes;
-
-constexpr const char* kNames[kKnownKindCount + 1] = {
-    "CompositeType",
-    "ScalarType<unsigned int>",
-    "ScalarType<int>",
-    "ScalarType<bool>",
-    "ScalarType<std::wstring>",
-    "SequenceType<unsigned int>",
-    "SequenceType<std::wstring>",
-    "AnyTypeServiceType",
-    "AnyTypeSequenceType",
-    "DictionaryType",
-    "CompositeSequenceType",
-    "ServiceType",
-};
 
 struct Candidate {
   const std::type_info& type;
@@ -52,11 +38,9 @@ NodeKind Match(const std::type_info& type, std::initializer_list<Candidate> cand
 
 }  // namespace
 
-const char* KindName(NodeKind kind) noexcept { return kNames[static_cast<std::size_t>(kind)]; }
-
 NodeKind KindNamed(std::string_view name) noexcept {
   for (std::size_t i = 0; i < kKnownKindCount; ++i) {
-    if (name == kNames[i]) return static_cast<NodeKind>(i);
+    if (name == kKindNames[i]) return static_cast<NodeKind>(i);
   }
   return NodeKind::Unknown;
 }
@@ -85,6 +69,15 @@ NodeKind KindOf(const ServiceType& node) noexcept {
       return Match(type, {{typeid(CompositeSequenceType), NodeKind::CompositeSequence}});
   }
   return NodeKind::Unknown;
+}
+
+void RaiseUnexpectedNode(const char* source, const wchar_t* value, const ServiceType* node,
+                         NodeKind expected) {
+  const std::wstring what = node == nullptr
+                                ? L": the node is null"
+                                : L": node \"" + node->GetName() + L"\" is of another kind";
+  throw ServiceException(value + what + L"; expected " + WideKindName(expected), source,
+                         kMalformedTree);
 }
 
 }  // namespace Internal

@@ -1,4 +1,5 @@
 // The record collection encoders on their own, over a record class of the test's.
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "framework/CollectionEncoders.h"
+#include "framework/TreeReader.h"
 #include "service_model/DataTypes.h"
+#include "support/Raised.h"
 
 namespace {
 
@@ -30,11 +33,17 @@ class Record : public UserParameters {
     value.release();
     return root.release();
   }
-  // Refuses an element without children, to show what a failing record leaves behind.
+  // Refuses an element without children with another exception than ours, a child of another
+  // kind with kMalformedTree, and the value 201 with that code, to show what a failing record
+  // leaves behind and how its error reaches the caller.
   void InitFrom(ServiceType* node) override {
-    auto& root = dynamic_cast<CompositeType&>(*node);
-    if (root.Size() == 0) throw std::runtime_error("empty record");
-    m_Value = dynamic_cast<ScalarType<unsigned int>&>(**root.BeginIterator()).GetValue();
+    if (dynamic_cast<CompositeType&>(*node).Size() == 0) throw std::runtime_error("empty record");
+    Vexlo::Framework::TreeReader tree(node, "Record::InitFrom");
+    m_Value = tree.Number(L"v");
+    if (m_Value == 201) {
+      throw ServiceModel::ServiceException(L"odd value", "Record::InitFrom",
+                                           ServiceModel::kUnequalKeyValueCount);
+    }
   }
 
   unsigned int m_Value;
@@ -52,6 +61,10 @@ class CollectionEncodersTest : public ::testing::Test {
   std::unique_ptr<CompositeSequenceType> Store(const std::vector<Record*>& records) {
     return std::unique_ptr<CompositeSequenceType>(StoreCompositeSequence(
         L"Records", std::make_unique<Record>(), records.begin(), records.end()));
+  }
+
+  void Read(CompositeSequenceType& node) {
+    InitCompositeSequence(&node, m_Collection, "Reader", L"Records");
   }
 
   std::vector<unsigned int> Values() const {
@@ -77,7 +90,7 @@ TEST_F(CollectionEncodersTest, RecordsComeBackInOrderAsNewObjects) {
     EXPECT_EQ((*it)->GetName(), L"item");
   }
   m_Collection = {new Record(7), new Record(8)};
-  InitCompositeSequence(node.get(), m_Collection);
+  Read(*node);
   EXPECT_EQ(Values(), (std::vector<unsigned int>{1, 2, 3}));
   EXPECT_EQ(Record::s_Live, 3 + 3 + 1) << "the two held records were not deleted";
   for (Record* record : m_Collection) {
@@ -92,7 +105,7 @@ TEST_F(CollectionEncodersTest, ElementsAreReadWhateverTheirNames) {
   Record record(5);
   node.Add(dynamic_cast<CompositeType*>(record.StoreTo(L"not an item")));
   m_Collection = {nullptr, new Record(1)};  // a held null is skipped
-  InitCompositeSequence(&node, m_Collection);
+  Read(node);
   EXPECT_EQ(Values(), (std::vector<unsigned int>{5}));
 }
 
@@ -112,8 +125,44 @@ TEST_F(CollectionEncodersTest, FailingRecordIsFreedAndThoseBeforeItStay) {
   node->Add(new CompositeType(L"item"));  // no children: Record refuses it
   Record three(3);
   node->Add(dynamic_cast<CompositeType*>(three.StoreTo(L"item")));
-  EXPECT_THROW(InitCompositeSequence(node.get(), m_Collection), std::runtime_error);
+  EXPECT_THROW(Read(*node), std::runtime_error);
   EXPECT_EQ(Values(), (std::vector<unsigned int>{1}));
+}
+
+// Only a malformed record is reported again, by the collection's wire name and its position,
+// from the collection's reader; any other code passes as the record raised it.
+TEST_F(CollectionEncodersTest, MalformedRecordIsReportedByPositionOthersPassUnchanged) {
+  struct Case {
+    const char* name;
+    std::function<ServiceType*()> second;  // the element at position 1
+    long code;
+    std::string source;
+    std::string what;
+  } cases[] = {
+      {"malformed",
+       [] {
+         auto item = std::make_unique<CompositeType>(L"item");
+         item->Add(new ScalarType<bool>(true, L"v"));
+         return item.release();
+       },
+       ServiceModel::kMalformedTree, "Reader",
+       "Reader: Records element 1: child 0 (v) is not a ScalarType<unsigned int>"},
+      {"unequal", [] { return Record(201).StoreTo(L"item"); }, ServiceModel::kUnequalKeyValueCount,
+       "Record::InitFrom", "odd value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record one(1), three(3);
+    auto node = Store({&one});
+    node->Add(dynamic_cast<CompositeType*>(c.second()));
+    node->Add(dynamic_cast<CompositeType*>(three.StoreTo(L"item")));
+    auto e = Support::Raised([&] { Read(*node); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCode(), c.code);
+    EXPECT_EQ(e->GetSource(), c.source);
+    EXPECT_EQ(e->what(), c.what);
+    EXPECT_EQ(Values(), (std::vector<unsigned int>{1}));
+  }
 }
 
 }  // namespace

@@ -102,24 +102,53 @@ TEST(BrowseResponseOutTest, SelfAssignmentKeepsTheVeryRecords) {
   EXPECT_EQ(response.GetParamName(), BrowseResponseOut::m_TypeName);
 }
 
+// A record that fails is freed and the records before it stay. A malformed one is reported
+// by the response, with the collection's wire name and the record's position; a bag's own
+// error (201) passes with its text and source.
 TEST(BrowseResponseOutTest, FailingRecordIsFreedAndTheRecordsBeforeItStay) {
-  auto tree = TreeWithPorts(3);
-  // Give the second record's bag one value too many.
-  auto& sequence = dynamic_cast<CompositeSequenceType&>(
-      **(dynamic_cast<CompositeType&>(*tree).BeginIterator() + 3));
-  auto& bag = dynamic_cast<DictionaryType&>(**(*(sequence.BeginIterator() + 1))->BeginIterator());
-  dynamic_cast<AnyTypeSequenceType&>(*bag.GetValues())
-      .Add(new ServiceModel::DataTypes::AnyTypeServiceType(L"value", nullptr));
+  struct Case {
+    const char* name;
+    std::size_t failing;
+    std::function<void(CompositeType& item)> damage;
+    long code;
+    std::string source;
+    std::string what;
+  } cases[] = {
+      {"a bag with one value too many", 1,
+       [](CompositeType& item) {
+         auto& bag = dynamic_cast<DictionaryType&>(**item.BeginIterator());
+         dynamic_cast<AnyTypeSequenceType&>(*bag.GetValues())
+             .Add(new ServiceModel::DataTypes::AnyTypeServiceType(L"value", nullptr));
+       },
+       ServiceModel::kUnequalKeyValueCount, "ServiceModel::DataTypes::InitDictionary",
+       "The number of key and value elements must be equal"},
+      {"a record without its bag", 2, [](CompositeType& item) { item.Clear(); },
+       ServiceModel::kMalformedTree, "BrowseService::BrowseResponseOut::InitFrom",
+       "BrowseService::BrowseResponseOut::InitFrom: PortCollection element 2: child 0 "
+       "(PropertyBag) is missing; expected DictionaryType"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto tree = TreeWithPorts(4);
+    auto& sequence = dynamic_cast<CompositeSequenceType&>(
+        **(dynamic_cast<CompositeType&>(*tree).BeginIterator() + 3));
+    c.damage(**(sequence.BeginIterator() + static_cast<std::ptrdiff_t>(c.failing)));
 
-  BrowseResponseOut response;
-  AddCounted(response, 2);
-  auto e = Support::Raised([&] { response.InitFrom(tree.get()); });
-  ASSERT_TRUE(e);
-  EXPECT_EQ(e->GetCode(), ServiceModel::kUnequalKeyValueCount);
-  EXPECT_EQ(response.m_BrowseId, 77u) << "the identifiers are read first";
-  EXPECT_EQ(CountedPort::s_Live, 0);
-  ASSERT_EQ(response.m_PortCollection.size(), 1u);
-  EXPECT_EQ(Members(*response.m_PortCollection[0]), Members(*MakePort(0)));
+    BrowseResponseOut response;
+    AddCounted(response, 2);
+    auto e = Support::Raised([&] { response.InitFrom(tree.get()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCode(), c.code);
+    EXPECT_EQ(e->GetSource(), c.source);
+    EXPECT_EQ(e->what(), c.what);
+    EXPECT_EQ(response.m_BrowseId, 77u) << "the identifiers are read first";
+    EXPECT_EQ(CountedPort::s_Live, 0);
+    ASSERT_EQ(response.m_PortCollection.size(), c.failing);
+    for (std::size_t i = 0; i < c.failing; ++i) {
+      EXPECT_EQ(Members(*response.m_PortCollection[i]),
+                Members(*MakePort(static_cast<unsigned int>(i))));
+    }
+  }
 }
 
 TEST(BrowseResponseOutTest, NullRecordIsRefusedByPositionAndSkippedOnDestruction) {

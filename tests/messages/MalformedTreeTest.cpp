@@ -89,30 +89,43 @@ TYPED_TEST(MalformedTreeTest, ChildOfAnotherKindIsRefusedAtEveryPosition) {
     auto e = Raised([&] { target.InitFrom(broken.get()); });
     ASSERT_TRUE(e);
     EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
-    if (e->GetSource() == this->m_Reader) {
-      EXPECT_NE(std::string(e->what()).find("child " + std::to_string(i) + " ("), std::string::npos)
-          << e->what();
-    } else {
-      // An XML member hands its child to the XmlValue, which names itself.
-      EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::XmlValue::InitFrom");
-    }
+    // The reader refuses the child itself, an XML member's included, naming the kind it wanted.
+    EXPECT_EQ(e->GetSource(), this->m_Reader);
+    EXPECT_NE(std::string(e->what()).find("child " + std::to_string(i) + " ("), std::string::npos)
+        << e->what();
+    EXPECT_NE(std::string(e->what()).find(") is not a "), std::string::npos) << e->what();
   }
 }
 
+// A child of another kind stops the reading at it, an XML member's too (the message's reader
+// refuses it before its XmlValue sees it): the members before it hold their new values.
 TEST(MalformedTreeTest, MembersReadBeforeTheFaultKeepTheirNewValues) {
   StartBrowseIn source;
   Fill(source);
   std::unique_ptr<ServiceType> stored(source.StoreTo(nullptr));
-  auto broken =
-      Rebuild(dynamic_cast<CompositeType&>(*stored), 2, std::make_unique<CompositeType>(L"x"));
-  StartBrowseIn target;
-  target.m_BrowseId = 5;
-  target.m_BrowseParameters.SetXml(L"<old/>");
-  EXPECT_THROW(target.InitFrom(broken.get()), ServiceModel::ServiceException);
-  EXPECT_EQ(target.m_ServiceId, source.m_ServiceId);
-  EXPECT_EQ(target.m_SessionId, source.m_SessionId);
-  EXPECT_EQ(target.m_BrowseId, 5u);
-  EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
+  const struct Case {
+    std::size_t position;
+    const char* what;
+  } cases[] = {
+      {2, "child 2 (BrowseId) is not a ScalarType<unsigned int>"},
+      {3, "child 3 (BrowseParameters) is not a ScalarType<std::wstring>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto broken = Rebuild(dynamic_cast<CompositeType&>(*stored), c.position,
+                          std::make_unique<CompositeType>(L"x"));
+    StartBrowseIn target;
+    target.m_BrowseId = 5;
+    target.m_BrowseParameters.SetXml(L"<old/>");
+    auto e = Raised([&] { target.InitFrom(broken.get()); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetSource(), "BrowseService::StartBrowseIn::InitFrom");
+    EXPECT_EQ(e->what(), "BrowseService::StartBrowseIn::InitFrom: " + std::string(c.what));
+    EXPECT_EQ(target.m_ServiceId, source.m_ServiceId);
+    EXPECT_EQ(target.m_SessionId, source.m_SessionId);
+    EXPECT_EQ(target.m_BrowseId, c.position > 2 ? source.m_BrowseId : 5u);
+    EXPECT_EQ(target.m_BrowseParameters.GetXml(), L"<old/>");
+  }
 }
 
 }  // namespace

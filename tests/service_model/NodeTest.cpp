@@ -79,6 +79,22 @@ TEST(NodeOwnershipTest, SettersReplaceAndFreeTheFormerNode) {
   EXPECT_EQ(dictionary.Size(), 1u);
 }
 
+// Handing a holder the node it already owns must keep that node alive, not free it.
+TEST(NodeOwnershipTest, TheNodeAlreadyHeldIsKept) {
+  DictionaryType dictionary(L"d");
+  dictionary.SetKeys(new SequenceType<std::wstring>(L"keys"));
+  dictionary.SetValues(new AnyTypeSequenceType(L"values"));
+  dictionary.SetKeys(dictionary.GetKeys());
+  dictionary.SetValues(dictionary.GetValues());
+  AnyType any(new ScalarType<int>(5, L"held"));
+  any.SetServiceType(any.GetServiceType());
+  EXPECT_EQ(dictionary.GetKeys()->GetName(), L"keys");
+  EXPECT_EQ(dictionary.GetValues()->GetName(), L"values");
+  EXPECT_EQ(dynamic_cast<ScalarType<int>&>(*any.GetServiceType()).GetValue(), 5);
+  std::unique_ptr<ServiceType> copy(dictionary.Copy());
+  EXPECT_EQ(copy->Size(), 2u);
+}
+
 TEST(NodeKindTest, EachKindReportsItsTypeLeafnessSizeAndClears) {
   auto root = EveryKind();
   struct Expected {
