@@ -1,5 +1,6 @@
 # The two shared libraries, each in its own export set so that each becomes its own CMake
-# package: ServiceModel::ServiceModel and VexloCommon::VexloCommon.
+# package: ServiceModel::ServiceModel and VexloCommon::VexloCommon. Both bring the headers'
+# folder, include/VexloCommon/, as their include directory.
 #
 # An installed libVexloCommon finds the libServiceModel installed beside it through its
 # RUNPATH: a consumer's own RUNPATH would not serve, because the loader does not apply an
@@ -16,5 +17,5 @@ foreach(library ServiceModel VexloCommon)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
             NAMELINK_COMPONENT Development
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development
-    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    INCLUDES DESTINATION ${VEXLO_INSTALL_INCLUDEDIR})
 endforeach()

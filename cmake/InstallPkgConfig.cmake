@@ -1,5 +1,6 @@
 # VexloCommon.pc, for builds without CMake: `pkg-config --cflags --libs VexloCommon`. It names
 # both libraries, since a program that uses the messages also calls the node library directly.
+# `includedir` is the include folder itself; Cflags name the headers' folder below it.
 # Its paths are relative to the file itself, so that the tree also works when installed with
 # `cmake --install --prefix` to a folder chosen after configuring.
 file(RELATIVE_PATH VEXLO_PC_TO_INCLUDEDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig

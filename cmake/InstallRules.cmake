@@ -3,6 +3,11 @@
 # layout, so that the package files can find the rest relative to themselves.
 include(GNUInstallDirs)
 
+# The headers of both libraries share one folder of their own below the include folder, so that
+# a system install does not mix their "messages/" and "service_model/" with other packages'. The
+# CMake packages and the pkg-config file put this folder on the include path.
+set(VEXLO_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/VexloCommon)
+
 include(${CMAKE_CURRENT_LIST_DIR}/InstallLibraries.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallCMakePackages.cmake)

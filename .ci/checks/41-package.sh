@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # The installed package, as users meet it: install the release build into a fresh prefix,
-# check that the installed headers stand on their own (no framework or internal header among
-# them or included by them), then build the consumer programs of tests/consumer (the browse
-# example and a check of what crosses the library boundary) against the prefix with
-# find_package and with pkg-config, with g++ and with clang++, and run them.
+# check that the headers land in include/VexloCommon/ with nothing beside it and that they
+# stand on their own (no framework or internal header among them or included by them), then
+# build the consumer programs of tests/consumer (the browse example and a check of what crosses
+# the library boundary) against the prefix with find_package and with pkg-config, with g++ and
+# with clang++, and run them.
+# VEXLO_PACKAGE_TREE names another build tree, already configured, to install instead of
+# build/release.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-cmake --preset release >/dev/null
-cmake --build --preset release
+tree=${VEXLO_PACKAGE_TREE:-build/release}
+if [[ -z ${VEXLO_PACKAGE_TREE:-} ]]; then
+  cmake --preset release >/dev/null
+fi
+cmake --build "$tree"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-cmake --install build/release --prefix "$prefix" >/dev/null
-include=$prefix/include
+cmake --install "$tree" --prefix "$prefix" >/dev/null
+include=$prefix/include/VexloCommon
 libdir=$(dirname "$(find "$prefix" -name pkgconfig -type d)")
 
 # Runs a consumer program without help from the environment, after making sure that both
@@ -37,6 +43,12 @@ run() {
 }
 
 echo "-- installed headers"
+# One folder of the package's own, so that a system install collides with no other package.
+beside=$(ls -A "$prefix/include")
+if [[ $beside != VexloCommon ]]; then
+  echo "include/ holds ${beside//$'\n'/ }; expected VexloCommon/ alone" >&2
+  exit 1
+fi
 test -f "$include/VexloCommon.h"
 if find "$include" -path '*/framework*' -o -path '*/internal*' | grep .; then
   echo "framework or internal headers were installed" >&2
