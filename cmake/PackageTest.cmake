@@ -1,0 +1,21 @@
+# The installed package under test, beside .ci/checks/41-package.sh: at test time the build is
+# installed into consumer-prefix/ of the build tree, then the consumer programs of
+# tests/consumer are configured against that prefix with find_package, built and run, all below
+# the build tree. Not in a sanitizer tree, whose libraries would need the sanitizer runtime in the
+# consumer first, nor when cross-compiling.
+set(_vexlo_prefix ${PROJECT_BINARY_DIR}/consumer-prefix)
+
+add_test(NAME package.install
+         COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${_vexlo_prefix})
+set_tests_properties(package.install PROPERTIES FIXTURES_SETUP vexlo_package TIMEOUT 60)
+
+add_test(
+  NAME package.consumer
+  COMMAND
+    ${CMAKE_CTEST_COMMAND} --build-and-test ${PROJECT_SOURCE_DIR}/tests/consumer
+    ${PROJECT_BINARY_DIR}/consumer-build --build-generator ${CMAKE_GENERATOR}
+    --build-makeprogram ${CMAKE_MAKE_PROGRAM}
+    --build-options -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+                    -DCMAKE_PREFIX_PATH=${_vexlo_prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure)
+set_tests_properties(package.consumer PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 300)
