@@ -1,107 +1,20 @@
-// Per-class helpers for the suites that run across all ten message classes: fill every member
-// with a value distinct per member (and per element), and describe the members for comparing.
+// GoogleTest's view of the message classes, for the suites that run across all of them: the
+// one list as a typed suite's types, named by the classes' type names. Fill and Members come
+// from tests/support/MessageFill.h.
 #ifndef TESTS_MESSAGES_MESSAGE_FIXTURES_H_
 #define TESTS_MESSAGES_MESSAGE_FIXTURES_H_
 
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include <VexloCommon.h>
+#include "support/MessageFill.h"
 
 namespace Fixtures {
 
-using namespace BrowseService;
-using ServiceModel::DataTypes::AnyType;
-using ServiceModel::DataTypes::CompositeType;
-using ServiceModel::DataTypes::ScalarType;
-using ServiceModel::DataTypes::ServiceType;
-using ServiceModel::DataTypes::ToText;
-
-// The largest identifier, and a text outside ASCII and outside the Basic Multilingual Plane.
-inline constexpr unsigned int kMax = 4294967295u;
-inline const std::wstring kWideText = L"Stat\u00fcs \u2713 \U0001F600 <&>";
-
-inline std::unique_ptr<PortInfo> MakePort(unsigned int seed) {
-  auto port = std::make_unique<PortInfo>();
-  port->m_PropertyBag[L"PortName"] =
-      AnyType(new ScalarType<std::wstring>(L"COM" + std::to_wstring(seed), L""));
-  port->m_PropertyBag[L"BaudRate"] = AnyType(new ScalarType<unsigned int>(9600 + seed, L""));
-  port->m_PropertyBag[L"Description"] = AnyType(new ScalarType<std::wstring>(kWideText, L""));
-  return port;
-}
-
-inline void AddPort(BrowseResponseOut& response, std::unique_ptr<PortInfo> port) {
-  response.m_PortCollection.push_back(port.get());
-  port.release();
-}
-
-inline void Fill(ServiceCreateIn& m) {
-  m.m_ServiceId = kMax;
-  m.m_ServiceSpecification.SetXml(L"<service id=\"1\">" + kWideText + L"</service>");
-}
-inline void Fill(SessionOpenIn& m) {
-  m.m_ServiceId = 11;
-  m.m_SessionId = kMax;
-  m.m_SessionConfiguration.SetXml(L"<session/>");
-}
-inline void Fill(StartBrowseIn& m) {
-  m.m_ServiceId = 21;
-  m.m_SessionId = 22;
-  m.m_BrowseId = kMax;
-  m.m_BrowseParameters.SetXml(L"<browse " + kWideText + L"/>");
-}
-inline void Fill(StopBrowseIn& m) {
-  m.m_ServiceId = kMax;
-  m.m_SessionId = 32;
-  m.m_BrowseId = 33;
-}
-inline void Fill(CloseIn& m) {
-  m.m_ServiceId = 41;
-  m.m_SessionId = kMax;
-  m.m_BrowseId = 43;
-}
-inline void Fill(ServerStatusOut& m) {
-  m.m_ServiceId = 51;
-  m.m_SessionId = 52;
-  m.m_StatusCode = kMax;
-  m.m_ServerStatus = kWideText;
-}
-inline void Fill(SessionStatusOut& m) {
-  m.m_ServiceId = 61;
-  m.m_SessionId = kMax;
-  m.m_StatusCode = 63;
-  m.m_SessionStatus = kWideText;
-}
-inline void Fill(BrowseStatusOut& m) {
-  m.m_ServiceId = 71;
-  m.m_SessionId = 72;
-  m.m_BrowseId = kMax;
-  m.m_StatusCode = 74;
-  m.m_BrowseStatus = kWideText;
-}
-inline void Fill(PortInfo& m) { m = *MakePort(81); }
-inline void Fill(BrowseResponseOut& m) {
-  m.m_ServiceId = 91;
-  m.m_SessionId = 92;
-  m.m_BrowseId = kMax;
-  for (unsigned int i = 0; i < 3; ++i) AddPort(m, MakePort(i));
-}
-
-// The members of a message, rendered: equal members give equal text. The tree a message
-// stores shows every member, so its rendering serves, under a fixed root name.
-template <typename Message>
-std::string Members(Message& message) {
-  std::unique_ptr<ServiceType> tree(message.StoreTo(L"m"));
-  return ToText(*tree);
-}
-
-// The ten classes, for typed suites, and their type names as GoogleTest's names for them:
+// The classes, for typed suites, and their type names as GoogleTest's names for them:
 //   TYPED_TEST_SUITE(MyTest, AllMessages, MessageNames);
-using AllMessages = ::testing::Types<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn,
-                                     CloseIn, ServerStatusOut, SessionStatusOut, BrowseStatusOut,
-                                     PortInfo, BrowseResponseOut>;
+using AllMessages = MessageClasses::Apply<::testing::Types>;
 
 class MessageNames {
  public:

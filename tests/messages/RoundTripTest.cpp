@@ -1,7 +1,10 @@
-// Suites run over all ten message classes: store and read back, root names, copies through
-// the base class, assignment and parameter names.
+// Suites run over all the message classes: store and read back, root names, copies through
+// the base class, assignment and parameter names; and the list of the classes
+// (module/MessageClasses.h) against the classes themselves.
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 #include "messages/MessageFixtures.h"
@@ -102,6 +105,35 @@ TYPED_TEST(MessageTest, AssignmentCopiesMembersAndParameterName) {
   target = static_cast<TypeParam&>(target);  // self-assignment
   EXPECT_EQ(Members(target), members);
   EXPECT_EQ(target.GetParamName(), L"source name");
+}
+
+// The name listed for a class is its type name, which the module tests, the export check and
+// vexlo-tree go by; a message made by the class's position or name is of that class.
+TYPED_TEST(MessageTest, ListedUnderItsTypeNameAndMadeByPositionAndName) {
+  std::size_t position = MessageClasses::kCount;
+  std::string name;
+  std::size_t at = 0;
+  MessageClasses::ForEach([&](auto c) {
+    if constexpr (std::is_same_v<typename decltype(c)::Type, TypeParam>) {
+      position = at;
+      name = c.name;
+    }
+    ++at;
+  });
+  ASSERT_LT(position, MessageClasses::kCount);
+  EXPECT_EQ(std::wstring(name.begin(), name.end()), TypeParam::m_TypeName);
+  for (const auto& made : {MessageClasses::Make(position), MessageClasses::Make(name)}) {
+    ASSERT_NE(made.get(), nullptr);
+    const UserParameters& message = *made;
+    EXPECT_EQ(typeid(message), typeid(TypeParam));
+  }
+}
+
+TEST(MessageClassesTest, MakesNothingPastTheListOrForAnotherName) {
+  EXPECT_EQ(MessageClasses::Make(MessageClasses::kCount), nullptr);
+  EXPECT_EQ(MessageClasses::Make("UserParameters"), nullptr);
+  EXPECT_EQ(MessageClasses::Make("portinfo"), nullptr);
+  EXPECT_EQ(MessageClasses::Make(""), nullptr);
 }
 
 }  // namespace

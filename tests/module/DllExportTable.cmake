@@ -1,19 +1,33 @@
 # The export table of VexloCommon.dll, as a caller's linker sees it: every name belongs to one
-# of the ten message classes and is one of its nine members (in any of its Itanium ABI
-# variants: complete and base object constructors and destructors, the deleting destructor)
-# or its type information, and every class exports all nine. Fails listing each offending or
-# missing name.
-#   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DDLL=<VexloCommon.dll> -P DllExportTable.cmake
+# of the message classes and is one of its nine members (in any of its Itanium ABI variants:
+# complete and base object constructors and destructors, the deleting destructor) or its type
+# information, and every class exports all nine. The classes are those of the list in
+# module/MessageClasses.h, read from its entry lines. Fails listing each offending or missing
+# name.
+#   cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DDLL=<VexloCommon.dll>
+#         -DCLASS_LIST=<module/MessageClasses.h> -P DllExportTable.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var OBJDUMP CXXFILT DLL)
+foreach(var OBJDUMP CXXFILT DLL CLASS_LIST)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
 endforeach()
 
-set(classes ServiceCreateIn SessionOpenIn StartBrowseIn StopBrowseIn CloseIn ServerStatusOut
-            SessionStatusOut BrowseStatusOut BrowseResponseOut PortInfo)
+# One entry to a line: `Class<BrowseService::<name>>{"<name>"},`.
+set(entry "^ *Class<BrowseService::([A-Za-z0-9_]+)>{\"([A-Za-z0-9_]+)\"},?$")
+file(STRINGS "${CLASS_LIST}" lines REGEX "${entry}")
+set(classes "")
+foreach(line IN LISTS lines)
+  string(REGEX MATCH "${entry}" line "${line}")
+  if(NOT CMAKE_MATCH_1 STREQUAL CMAKE_MATCH_2)
+    message(FATAL_ERROR "${CLASS_LIST}: ${CMAKE_MATCH_1} listed under the name ${CMAKE_MATCH_2}")
+  endif()
+  list(APPEND classes ${CMAKE_MATCH_1})
+endforeach()
+if(NOT classes)
+  message(FATAL_ERROR "${CLASS_LIST} lists no message class")
+endif()
 set(members "default constructor" "copy constructor" "destructor" "assignment" "virtual table"
             "Copy" "StoreTo" "InitFrom" "m_TypeName")
 
@@ -63,7 +77,7 @@ endforeach()
 set(problems "")
 foreach(name IN LISTS demangled)
   if(NOT name IN_LIST allowed)
-    string(APPEND problems "\n  exported beyond the ten classes: ${name}")
+    string(APPEND problems "\n  exported beyond the listed classes: ${name}")
   endif()
 endforeach()
 foreach(name IN LISTS classes)
@@ -80,4 +94,5 @@ endforeach()
 if(problems)
   message(FATAL_ERROR "${DLL}:${problems}")
 endif()
-message(STATUS "${DLL}: ${count} exported names, all of them members of the ten classes")
+list(LENGTH classes listed)
+message(STATUS "${DLL}: ${count} exported names, all of them members of the ${listed} classes")

@@ -11,14 +11,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "module/MessageClasses.h"
+
 namespace {
 
 const wchar_t kDll[] = L"VexloCommon.dll";
-
-// The ten classes, in the order in which the DLL constructs their type names.
-const char* const kClasses[] = {
-    "ServiceCreateIn", "SessionOpenIn",    "StartBrowseIn",   "StopBrowseIn",      "CloseIn",
-    "ServerStatusOut", "SessionStatusOut", "BrowseStatusOut", "BrowseResponseOut", "PortInfo"};
 
 // The exported name of BrowseService::<name>::m_TypeName, a std::wstring with the ABI tag of
 // the C++11 string.
@@ -26,10 +23,10 @@ std::string TypeNameSymbol(const std::string& name) {
   return "_ZN13BrowseService" + std::to_string(name.size()) + name + "10m_TypeNameB5cxx11E";
 }
 
-// The ten type names as the loaded DLL holds them; an empty text for a name it does not export.
+// The type names as the loaded DLL holds them; an empty text for a name it does not export.
 std::vector<std::wstring> ReadTypeNames(HMODULE dll) {
   std::vector<std::wstring> names;
-  for (const char* name : kClasses) {
+  for (const std::string& name : MessageClasses::Names()) {
     FARPROC address = GetProcAddress(dll, TypeNameSymbol(name).c_str());
     const std::wstring* value = nullptr;
     // The export is data; GetProcAddress hands every export out as a function pointer.
@@ -42,7 +39,9 @@ std::vector<std::wstring> ReadTypeNames(HMODULE dll) {
 
 std::vector<std::wstring> ExpectedTypeNames() {
   std::vector<std::wstring> names;
-  for (const char* name : kClasses) names.emplace_back(name, name + std::strlen(name));
+  for (const std::string& name : MessageClasses::Names()) {
+    names.emplace_back(name.begin(), name.end());
+  }
   return names;
 }
 

@@ -8,12 +8,12 @@
 
 #include <cxxabi.h>
 
+#include "module/MessageClasses.h"
+
 namespace ModuleSymbols {
 
 const std::vector<std::string>& ClassNames() {
-  static const std::vector<std::string> names = {
-      "ServiceCreateIn", "SessionOpenIn",    "StartBrowseIn",   "StopBrowseIn",      "CloseIn",
-      "ServerStatusOut", "SessionStatusOut", "BrowseStatusOut", "BrowseResponseOut", "PortInfo"};
+  static const std::vector<std::string> names = MessageClasses::Names();
   return names;
 }
 

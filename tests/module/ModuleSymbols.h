@@ -1,5 +1,5 @@
-// What the module tests share: the ten message classes in the order of their type names,
-// their mangled names, and the symbol tables of the built libraries as nm lists them.
+// What the module tests share: the message classes' names, their mangled names, and the
+// symbol tables of the built libraries as nm lists them.
 //
 // The tests see the libraries as files (paths given by the build), never by linking them, so
 // that a test can load and unload them and read their tables as a caller's linker would.
@@ -11,8 +11,8 @@
 
 namespace ModuleSymbols {
 
-// The ten classes of namespace BrowseService, in the order in which the library defines
-// (and so constructs) their type names.
+// The classes of namespace BrowseService, from the list of module/MessageClasses.h (which
+// these tests take the names from, without linking the library).
 const std::vector<std::string>& ClassNames();
 
 // The Itanium mangling of BrowseService::<name>, as a nested name: "N13BrowseService8PortInfoE".

@@ -58,9 +58,10 @@ int Exercise(unsigned int thread) {
   return faults;
 }
 
-template <typename... Messages>
 int ExerciseAll(unsigned int thread) {
-  return (Exercise<Messages>(thread) + ...);
+  int faults = 0;
+  MessageClasses::ForEach([&](auto c) { faults += Exercise<typename decltype(c)::Type>(thread); });
+  return faults;
 }
 
 TEST(ThreadTest, DistinctMessagesOnEightThreadsDoNotInterfere) {
@@ -72,9 +73,7 @@ TEST(ThreadTest, DistinctMessagesOnEightThreadsDoNotInterfere) {
       // Start together, so that the threads overlap even on few cores.
       ready.fetch_add(1);
       while (ready.load() < kThreads) std::this_thread::yield();
-      faults[t] = ExerciseAll<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn, CloseIn,
-                              ServerStatusOut, SessionStatusOut, BrowseStatusOut, PortInfo,
-                              BrowseResponseOut>(t);
+      faults[t] = ExerciseAll(t);
     });
   }
   for (std::thread& thread : threads) thread.join();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/MessageFixtures.h"
+#include "support/MessageFill.h"
 
 namespace Golden {
 
@@ -19,23 +19,18 @@ struct Tree {
   std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree;
 };
 
-// The twenty trees, in the order of Fixtures::AllMessages, default before filled.
+// Two trees of each class, in the list's order, default before filled.
 inline std::vector<Tree> Trees() {
   std::vector<Tree> trees;
-  auto add = [&trees](auto message) {
-    const std::wstring& type = decltype(message)::m_TypeName;
-    const std::string name(type.begin(), type.end());
+  MessageClasses::ForEach([&trees](auto c) {
+    typename decltype(c)::Type message;
+    const std::string name = c.name;
     trees.push_back(
         {name + "-default", std::unique_ptr<Fixtures::ServiceType>(message.StoreTo(nullptr))});
     Fixtures::Fill(message);
     trees.push_back(
         {name + "-filled", std::unique_ptr<Fixtures::ServiceType>(message.StoreTo(nullptr))});
-  };
-  auto addAll = [&add](auto... messages) { (add(messages), ...); };
-  addAll(Fixtures::ServiceCreateIn(), Fixtures::SessionOpenIn(), Fixtures::StartBrowseIn(),
-         Fixtures::StopBrowseIn(), Fixtures::CloseIn(), Fixtures::ServerStatusOut(),
-         Fixtures::SessionStatusOut(), Fixtures::BrowseStatusOut(), Fixtures::PortInfo(),
-         Fixtures::BrowseResponseOut());
+  });
   return trees;
 }
 
