@@ -5,7 +5,7 @@
 #include <exception>
 #include <memory>
 
-#include <VexloCommon.h>
+#include "module/MessageClasses.h"
 
 namespace VexloFuzz {
 namespace {
@@ -65,16 +65,7 @@ void Fail(const std::wstring& where, const char* what, const char* detail) {
 void CheckEveryMessage(ServiceType* tree) {
   const std::string before = tree ? ToText(*tree) : std::string();
 
-  Check<BrowseService::ServiceCreateIn>(tree);
-  Check<BrowseService::SessionOpenIn>(tree);
-  Check<BrowseService::StartBrowseIn>(tree);
-  Check<BrowseService::StopBrowseIn>(tree);
-  Check<BrowseService::CloseIn>(tree);
-  Check<BrowseService::ServerStatusOut>(tree);
-  Check<BrowseService::SessionStatusOut>(tree);
-  Check<BrowseService::BrowseStatusOut>(tree);
-  Check<BrowseService::PortInfo>(tree);
-  Check<BrowseService::BrowseResponseOut>(tree);
+  MessageClasses::ForEach([tree](auto c) { Check<typename decltype(c)::Type>(tree); });
 
   if (tree && ToText(*tree) != before) Fail(L"InitFrom", "changed the tree it read", "");
 }

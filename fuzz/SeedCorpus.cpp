@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/TreeCodec.h"
-#include "messages/MessageFixtures.h"
+#include "support/MessageFill.h"
 
 namespace {
 
@@ -29,8 +29,6 @@ struct Seed {
   std::vector<std::uint8_t> bytes;
 };
 
-std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
-
 bool Add(std::vector<Seed>& seeds, std::string name, const ServiceType* tree) {
   std::vector<std::uint8_t> bytes = VexloFuzz::EncodeTree(tree);
   std::unique_ptr<ServiceType> decoded = VexloFuzz::DecodeTree(bytes.data(), bytes.size());
@@ -42,16 +40,18 @@ bool Add(std::vector<Seed>& seeds, std::string name, const ServiceType* tree) {
   return true;
 }
 
-template <typename... Messages>
 bool AddMessages(std::vector<Seed>& seeds) {
-  auto add = [&seeds](auto message) {
+  bool added = true;
+  MessageClasses::ForEach([&](auto c) {
+    typename decltype(c)::Type message;
     std::unique_ptr<ServiceType> empty(message.StoreTo(nullptr));
     Fill(message);
     std::unique_ptr<ServiceType> full(message.StoreTo(nullptr));
-    const std::string name = Narrow(decltype(message)::m_TypeName);
-    return Add(seeds, name + "-default", empty.get()) && Add(seeds, name + "-filled", full.get());
-  };
-  return (add(Messages()) && ...);
+    const std::string name = c.name;
+    added = added && Add(seeds, name + "-default", empty.get()) &&
+            Add(seeds, name + "-filled", full.get());
+  });
+  return added;
 }
 
 // A record whose property bag is broken by `breakBag`, inside a full response.
@@ -69,11 +69,7 @@ std::unique_ptr<ServiceType> ResponseWithBrokenBag(Breaker breakBag) {
 }
 
 bool MakeSeeds(std::vector<Seed>& seeds) {
-  if (!AddMessages<ServiceCreateIn, SessionOpenIn, StartBrowseIn, StopBrowseIn, CloseIn,
-                   ServerStatusOut, SessionStatusOut, BrowseStatusOut, PortInfo, BrowseResponseOut>(
-          seeds)) {
-    return false;
-  }
+  if (!AddMessages(seeds)) return false;
   auto extraKey = ResponseWithBrokenBag([](DictionaryType& bag) {
     dynamic_cast<SequenceType<std::wstring>&>(*bag.GetKeys()).GetValuePtr()->push_back(L"Extra");
   });

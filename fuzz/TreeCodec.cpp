@@ -1,12 +1,11 @@
 #include "fuzz/TreeCodec.h"
 
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <utility>
 
-#include <VexloCommon.h>
+#include "module/MessageClasses.h"
 
 namespace VexloFuzz {
 
@@ -32,20 +31,6 @@ enum Kind : std::uint8_t {
 };
 
 constexpr std::uint8_t kWideChar = 0xF0;
-
-template <typename Message>
-std::unique_ptr<UserParameters> Make() {
-  return std::make_unique<Message>();
-}
-
-using Factory = std::unique_ptr<UserParameters> (*)();
-constexpr Factory kMessages[] = {
-    Make<BrowseService::ServiceCreateIn>,  Make<BrowseService::SessionOpenIn>,
-    Make<BrowseService::StartBrowseIn>,    Make<BrowseService::StopBrowseIn>,
-    Make<BrowseService::CloseIn>,          Make<BrowseService::ServerStatusOut>,
-    Make<BrowseService::SessionStatusOut>, Make<BrowseService::BrowseStatusOut>,
-    Make<BrowseService::PortInfo>,         Make<BrowseService::BrowseResponseOut>,
-};
 
 // Depth and node count, kept alike by the decoder and the encoder so that what the encoder
 // accepts decodes in full.
@@ -337,8 +322,10 @@ std::vector<std::uint8_t> EncodeTree(const ServiceType* root) {
   return encoder.Take();
 }
 
-std::size_t MessageClassCount() { return std::size(kMessages); }
+std::size_t MessageClassCount() { return MessageClasses::kCount; }
 
-std::unique_ptr<UserParameters> NewMessage(std::size_t index) { return kMessages[index](); }
+std::unique_ptr<UserParameters> NewMessage(std::size_t index) {
+  return MessageClasses::Make(index);
+}
 
 }  // namespace VexloFuzz

@@ -13,9 +13,10 @@
 //    7 AnyTypeServiceType     name, the wrapped node or null
 //    8 AnyTypeSequenceType    name, count, the elements: each a name and a wrapped node or null
 //    9 DictionaryType         name, keys node or null, values node or null
-//   10 CompositeSequenceType  name, prototype (1 byte: 0 none, 1 to 10 a new message of that
-//                             class in MessageClassCount() order), count, the elements: each
-//                             a name, a count and the children of a CompositeType
+//   10 CompositeSequenceType  name, prototype (1 byte modulo MessageClassCount() + 1: 0 none,
+//                             i a new message of the i-th class of module/MessageClasses.h),
+//                             count, the elements: each a name, a count and the children of a
+//                             CompositeType
 //   11 null, where a node may be missing (the root, a wrapped node, a dictionary's part);
 //      elsewhere it reads as an empty CompositeType
 // A name or text is a length (1 byte) and that many characters: a byte below 0xF0 is the
@@ -47,7 +48,7 @@ std::unique_ptr<ServiceModel::DataTypes::ServiceType> DecodeTree(const std::uint
 // is no message class, nesting past kMaxDepth.
 std::vector<std::uint8_t> EncodeTree(const ServiceModel::DataTypes::ServiceType* root);
 
-// The ten message classes, by index 0 to 9 in a fixed order.
+// The message classes, by their index in the list of module/MessageClasses.h.
 std::size_t MessageClassCount();
 // A new default-constructed message of class `index`, owned by the caller.
 std::unique_ptr<ServiceModel::StubProxy::UserParameters> NewMessage(std::size_t index);
