@@ -10,7 +10,7 @@
 
 #include "Commands.h"
 #include "Failure.h"
-#include "MessageClasses.h"
+#include "module/MessageClasses.h"
 
 namespace VexloTree {
 namespace {
@@ -68,14 +68,14 @@ int RunCommandLine(int argc, const char* const* argv) {
       "be - for stdin or stdout.\nExit status: 0 success; 1 the input was refused or a file "
       "could not be read or written; 2 bad usage.");
 
-  const std::vector<std::string> classNames = MessageClassNames();
+  const std::vector<std::string> classNames = MessageClasses::Names();
   WireLimits limits;
   std::string form;
   std::string className;
   std::string in;
   std::string out;
 
-  // The class of check (--as) and new (positional), one of the ten by name.
+  // The class of check (--as) and new (positional), one of the message classes by name.
   auto addClass = [&](CLI::App& command, const char* name) {
     command.add_option(name, className, "The message class")
         ->required()

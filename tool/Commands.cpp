@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "Failure.h"
-#include "MessageClasses.h"
 #include "Streams.h"
+#include "module/MessageClasses.h"
 #include "service_model/ServiceException.h"
 #include "service_model/ServiceType.h"
 #include "service_model/ToText.h"
@@ -58,7 +58,7 @@ void RequireWritable(WireForm form, const std::string& out) {
 }
 
 std::unique_ptr<ServiceModel::StubProxy::UserParameters> Message(const std::string& className) {
-  auto message = MakeMessage(className);
+  auto message = MessageClasses::Make(className);
   if (!message) throw Failure(kBadUsage, "no message class named " + className);
   return message;
 }
