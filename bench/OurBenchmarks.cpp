@@ -2,12 +2,14 @@
 // Copy and operator=, and the round trip of each flat message. Each benchmark first checks,
 // untimed, that what it measures reproduces its input, and skips with an error if not.
 #include <memory>
+#include <string>
+#include <type_traits>
 
 #include <benchmark/benchmark.h>
 
 #include "Allocations.h"
 #include "Workload.h"
-#include <VexloCommon.h>
+#include "support/MessageFill.h"
 
 namespace {
 
@@ -101,61 +103,16 @@ void BM_Assign(benchmark::State& state) {
 }
 BENCHMARK(BM_Assign)->Apply(Bench::PortCounts);
 
-// The flat messages, every member set.
-void Fill(BrowseService::ServiceCreateIn& m) {
-  m.m_ServiceId = 1;
-  m.m_ServiceSpecification.SetXml(L"<service id=\"1\"/>");
-}
-void Fill(BrowseService::SessionOpenIn& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_SessionConfiguration.SetXml(L"<session timeout=\"30\"/>");
-}
-void Fill(BrowseService::StartBrowseIn& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_BrowseId = 3;
-  m.m_BrowseParameters.SetXml(L"<browse filter=\"serial\"/>");
-}
-void Fill(BrowseService::StopBrowseIn& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_BrowseId = 3;
-}
-void Fill(BrowseService::CloseIn& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_BrowseId = 3;
-}
-void Fill(BrowseService::ServerStatusOut& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_StatusCode = 4;
-  m.m_ServerStatus = L"Server running";
-}
-void Fill(BrowseService::SessionStatusOut& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_StatusCode = 4;
-  m.m_SessionStatus = L"Session open";
-}
-void Fill(BrowseService::BrowseStatusOut& m) {
-  m.m_ServiceId = 1;
-  m.m_SessionId = 2;
-  m.m_BrowseId = 3;
-  m.m_StatusCode = 4;
-  m.m_BrowseStatus = L"Browse finished";
-}
-
+// The flat messages, every member set as the tests set it.
 template <typename Message>
 void BM_FlatRoundTrip(benchmark::State& state) {
   Message source;
-  Fill(source);
+  Fixtures::Fill(source);
   {
     std::unique_ptr<ServiceType> tree(source.StoreTo(nullptr));
     Message received;
     received.InitFrom(tree.get());
-    if (Bench::Members(received) != Bench::Members(source)) {
+    if (Fixtures::Members(received) != Fixtures::Members(source)) {
       return state.SkipWithError("round trip differs");
     }
   }
@@ -168,13 +125,19 @@ void BM_FlatRoundTrip(benchmark::State& state) {
   }
   perMessage.Report();
 }
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::ServiceCreateIn);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::SessionOpenIn);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::StartBrowseIn);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::StopBrowseIn);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::CloseIn);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::ServerStatusOut);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::SessionStatusOut);
-BENCHMARK_TEMPLATE(BM_FlatRoundTrip, BrowseService::BrowseStatusOut);
+
+// One BM_FlatRoundTrip<BrowseService::Name> for each class of the list but the record and the
+// response, whose size benchmarks are the ones above.
+[[maybe_unused]] const bool kFlatRoundTrips = [] {
+  MessageClasses::ForEach([](auto c) {
+    using Message = typename decltype(c)::Type;
+    if constexpr (!std::is_same_v<Message, BrowseService::PortInfo> &&
+                  !std::is_same_v<Message, BrowseResponseOut>) {
+      const std::string name = "BM_FlatRoundTrip<BrowseService::" + std::string(c.name) + ">";
+      benchmark::RegisterBenchmark(name.c_str(), &BM_FlatRoundTrip<Message>);
+    }
+  });
+  return true;
+}();
 
 }  // namespace

@@ -38,13 +38,6 @@ std::unique_ptr<BrowseService::BrowseResponseOut> MakeResponse(std::size_t ports
 bool SameResponse(const BrowseService::BrowseResponseOut& a,
                   const BrowseService::BrowseResponseOut& b);
 
-// The rendering of the tree `message` stores: equal members give equal text.
-template <typename Message>
-std::string Members(Message& message) {
-  std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree(message.StoreTo(L"m"));
-  return ServiceModel::DataTypes::ToText(*tree);
-}
-
 }  // namespace Bench
 
 #endif  // BENCH_WORKLOAD_H_
