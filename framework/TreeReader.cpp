@@ -3,6 +3,7 @@
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/ServiceException.h"
+#include "service_model/internal/Utf8.h"
 
 namespace Vexlo {
 namespace Framework {
@@ -11,14 +12,7 @@ using ServiceModel::DataTypes::CompositeType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;
 using ServiceModel::Internal::WideKindName;
-
-namespace {
-
-std::wstring Widen(const char* ascii) {
-  return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
-}
-
-}  // namespace
+using ServiceModel::Internal::Widen;
 
 void RaiseMalformed(const char* source, const std::wstring& what) {
   throw ServiceModel::ServiceException(Widen(source) + L": " + what, source,

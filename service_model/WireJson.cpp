@@ -42,6 +42,7 @@ using Internal::KindName;
 using Internal::KindOf;
 using Internal::NodeKind;
 using Internal::RaiseWire;
+using Internal::Widen;
 
 constexpr const char* kEncodeSource = "ServiceModel::DataTypes::EncodeJson";
 constexpr const char* kDecodeSource = "ServiceModel::DataTypes::DecodeJson";
@@ -236,8 +237,8 @@ class JsonEncoder {
         Internal::WriteText(&m_Scratch[0], text, node, depth, role, kEncodeSource);
     if (length > std::numeric_limits<rapidjson::SizeType>::max()) {
       RaiseWire(kEncodeSource, kUnencodableTree,
-                L"the " + std::wstring(role, role + std::strlen(role)) + L" of " +
-                    Internal::DescribeNode(node, depth) + L" is longer than 4 GiB in UTF-8");
+                L"the " + Widen(role) + L" of " + Internal::DescribeNode(node, depth) +
+                    L" is longer than 4 GiB in UTF-8");
     }
     m_Writer.String(m_Scratch.data(), static_cast<rapidjson::SizeType>(length));
   }
@@ -330,8 +331,6 @@ unsigned MembersOf(NodeKind kind) {
   }
   return 0;
 }
-
-std::wstring Widen(const char* ascii) { return std::wstring(ascii, ascii + std::strlen(ascii)); }
 
 // A node object read so far. Its members come in any order, so what they hold is kept until
 // the object closes and its kind is surely known.

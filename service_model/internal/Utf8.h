@@ -21,6 +21,11 @@ enum class Utf8Mode {
 // lone surrogates escaped) and UTF-32 elsewhere (surrogates and values past U+10FFFF escaped).
 void AppendUtf8(std::string& out, const std::wstring& text, Utf8Mode mode);
 
+// `ascii` as a wide text, for the fixed English parts of error descriptions.
+inline std::wstring Widen(const char* ascii) {
+  return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
+}
+
 inline constexpr std::size_t kUtf8Valid = static_cast<std::size_t>(-1);
 
 inline constexpr std::size_t kNotUnicode = static_cast<std::size_t>(-1);

@@ -10,10 +10,6 @@ namespace ServiceModel {
 namespace Internal {
 namespace {
 
-std::wstring Widen(const char* ascii) {
-  return std::wstring(ascii, ascii + std::char_traits<char>::length(ascii));
-}
-
 // A text in an error, quoted; characters that would break the line or are no Unicode escaped.
 std::wstring Quoted(const std::wstring& text) {
   std::wstring out = L"\"";
