@@ -1,6 +1,8 @@
 #include "service_model/ToText.h"
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/CompositeSequenceType.h"
@@ -52,14 +54,57 @@ struct ValueKinds<std::wstring> {
   static constexpr NodeKind kSequence = NodeKind::SequenceText;
 };
 
+// Past this depth a line shows its level as a number instead of as indentation, so that a
+// deep tree renders in time and space in proportion to its size. Every tree the decoders take
+// under their default limits stays within it.
+constexpr std::size_t kMaxIndentedDepth = 100;
+
 class Renderer {
  public:
   std::string Take() { return std::move(m_Out); }
 
+  // Renders `root` and everything below it. The nodes still to render wait on a stack,
+  // each with its depth and its label, last child first, so that they come off it in order.
+  void Tree(const ServiceType& root) {
+    m_Pending.push_back({&root, 0, ""});
+    while (!m_Pending.empty()) {
+      const Item item = m_Pending.back();
+      m_Pending.pop_back();
+      Node(item);
+    }
+  }
+
+ private:
   // `label` prefixes the line of a node that has a role in its parent ("keys: ").
-  void Node(const ServiceType* node, int depth, const char* label = "") {
-    m_Out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    m_Out += label;
+  struct Item {
+    const ServiceType* node;
+    std::size_t depth;
+    const char* label;
+  };
+
+  template <typename Iterator>
+  void PushChildren(Iterator begin, Iterator end, std::size_t depth) {
+    while (end != begin) {
+      --end;
+      m_Pending.push_back({*end, depth, ""});
+    }
+  }
+
+  void Indent(std::size_t depth) {
+    if (depth <= kMaxIndentedDepth) {
+      m_Out.append(depth * 2, ' ');
+    } else {
+      m_Out += '[';
+      m_Out += std::to_string(depth);
+      m_Out += "] ";
+    }
+  }
+
+  void Node(const Item& item) {
+    const ServiceType* node = item.node;
+    const std::size_t below = item.depth + 1;
+    Indent(item.depth);
+    m_Out += item.label;
     if (node == nullptr) {
       m_Out += "none\n";
       return;
@@ -72,28 +117,24 @@ class Renderer {
     if (auto* composite = dynamic_cast<const CompositeType*>(node)) {
       Head(NodeKind::Composite, *node);
       m_Out += '\n';
-      for (auto it = composite->BeginIterator(); it != composite->EndIterator(); ++it) {
-        Node(*it, depth + 1);
-      }
+      PushChildren(composite->BeginIterator(), composite->EndIterator(), below);
     } else if (auto* any = dynamic_cast<const AnyTypeServiceType*>(node)) {
       Head(NodeKind::AnyValue, *node);
       if (any->GetValue() == nullptr) {
         m_Out += " empty\n";
       } else {
         m_Out += '\n';
-        Node(any->GetValue(), depth + 1);
+        m_Pending.push_back({any->GetValue(), below, ""});
       }
     } else if (auto* anySequence = dynamic_cast<const AnyTypeSequenceType*>(node)) {
       Head(NodeKind::AnySequence, *node);
       m_Out += '\n';
-      for (auto it = anySequence->BeginIterator(); it != anySequence->EndIterator(); ++it) {
-        Node(*it, depth + 1);
-      }
+      PushChildren(anySequence->BeginIterator(), anySequence->EndIterator(), below);
     } else if (auto* dictionary = dynamic_cast<const DictionaryType*>(node)) {
       Head(NodeKind::Dictionary, *node);
       m_Out += '\n';
-      Node(dictionary->GetKeys(), depth + 1, "keys: ");
-      Node(dictionary->GetValues(), depth + 1, "values: ");
+      m_Pending.push_back({dictionary->GetValues(), below, "values: "});
+      m_Pending.push_back({dictionary->GetKeys(), below, "keys: "});
     } else if (auto* records = dynamic_cast<const CompositeSequenceType*>(node)) {
       Head(NodeKind::CompositeSequence, *node);
       m_Out += " prototype ";
@@ -103,9 +144,7 @@ class Renderer {
         AppendQuoted(m_Out, records->GetPrototype()->GetParamName());
       }
       m_Out += '\n';
-      for (auto it = records->BeginIterator(); it != records->EndIterator(); ++it) {
-        Node(*it, depth + 1);
-      }
+      PushChildren(records->BeginIterator(), records->EndIterator(), below);
     } else {
       // A node class of the caller's own: its kind number is all that is known of it.
       Head(NodeKind::Unknown, *node);
@@ -115,7 +154,6 @@ class Renderer {
     }
   }
 
- private:
   void Head(NodeKind kind, const ServiceType& node) {
     m_Out += KindName(kind);
     m_Out += ' ';
@@ -150,13 +188,14 @@ class Renderer {
   }
 
   std::string m_Out;
+  std::vector<Item> m_Pending;
 };
 
 }  // namespace
 
 std::string ToText(const ServiceType& node) {
   Renderer renderer;
-  renderer.Node(&node, 0);
+  renderer.Tree(node);
   return renderer.Take();
 }
 
