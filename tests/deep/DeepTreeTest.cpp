@@ -3,8 +3,10 @@
 // built, copied, rendered, encoded, decoded, stored, read and freed on a thread whose stack
 // is far too small for any of that to recurse along the depth.
 //
-// The depth is VEXLO_DEEP_LEVELS, a million levels unless set (the valgrind run sets fewer).
+// The depth is VEXLO_DEEP_LEVELS, a million levels unless set (the valgrind run sets fewer,
+// and sanitized builds take fewer).
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <functional>
@@ -32,32 +34,48 @@ using ServiceModel::StubProxy::UserParameters;
 // A recursion of a frame or two a level exhausts this within a few thousand levels.
 constexpr unsigned kStackBytes = 256 * 1024;
 
+#if !defined(VEXLO_DEEP_DEFAULT_LEVELS)
+#define VEXLO_DEEP_DEFAULT_LEVELS 1000000
+#endif
+
 std::size_t Levels() {
   const char* levels = std::getenv("VEXLO_DEEP_LEVELS");
-  return levels != nullptr ? std::stoul(levels) : 1000000;
+  return levels != nullptr ? std::stoul(levels) : VEXLO_DEEP_DEFAULT_LEVELS;
 }
+
+// What a thread of OnSmallStack runs, and what it threw.
+struct Call {
+  const std::function<void()>* body;
+  std::exception_ptr error;
+};
+
+void Run(Call& call) {
+  try {
+    (*call.body)();
+  } catch (...) {
+    call.error = std::current_exception();
+  }
+}
+
+#if defined(_WIN32)
+unsigned __stdcall RunThread(void* call) {
+  Run(*static_cast<Call*>(call));
+  return 0;
+}
+#else
+void* RunThread(void* call) {
+  Run(*static_cast<Call*>(call));
+  return nullptr;
+}
+#endif
 
 // Runs `body` on a new thread with a stack of kStackBytes and waits for it; rethrows what
 // `body` threw. On Windows the size is the stack's reservation, not only its first commit.
 void OnSmallStack(const std::function<void()>& body) {
-  struct Call {
-    const std::function<void()>* body;
-    std::exception_ptr error;
-    static void Run(Call& call) {
-      try {
-        (*call.body)();
-      } catch (...) {
-        call.error = std::current_exception();
-      }
-    }
-  } call{&body, nullptr};
+  Call call{&body, nullptr};
 #if defined(_WIN32)
-  auto run = [](void* argument) -> unsigned {
-    Call::Run(*static_cast<Call*>(argument));
-    return 0;
-  };
-  const auto handle =
-      _beginthreadex(nullptr, kStackBytes, run, &call, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  const std::uintptr_t handle = _beginthreadex(nullptr, kStackBytes, RunThread, &call,
+                                               STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
   ASSERT_NE(handle, 0u);
   WaitForSingleObject(reinterpret_cast<HANDLE>(handle), INFINITE);
   CloseHandle(reinterpret_cast<HANDLE>(handle));
@@ -65,12 +83,8 @@ void OnSmallStack(const std::function<void()>& body) {
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStackBytes), 0);
-  auto run = [](void* argument) -> void* {
-    Call::Run(*static_cast<Call*>(argument));
-    return nullptr;
-  };
   pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &call), 0);
+  ASSERT_EQ(pthread_create(&thread, &attributes, RunThread, &call), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
 #endif
