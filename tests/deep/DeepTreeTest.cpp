@@ -44,9 +44,12 @@ std::size_t Levels() {
 }
 
 // What a thread of OnSmallStack runs, and what it threw.
+// A thread that overflows its stack does not always take the process with it (under Wine
+// only the thread ends): `finished` tells the waiting thread that the body came to its end.
 struct Call {
   const std::function<void()>* body;
   std::exception_ptr error;
+  bool finished;
 };
 
 void Run(Call& call) {
@@ -55,6 +58,7 @@ void Run(Call& call) {
   } catch (...) {
     call.error = std::current_exception();
   }
+  call.finished = true;
 }
 
 #if defined(_WIN32)
@@ -70,9 +74,10 @@ void* RunThread(void* call) {
 #endif
 
 // Runs `body` on a new thread with a stack of kStackBytes and waits for it; rethrows what
-// `body` threw. On Windows the size is the stack's reservation, not only its first commit.
+// `body` threw. On Windows the size is the stack's reservation, not only its first commit
+// (Wine makes it 1 MiB at least: still a small part of what a recursion would take).
 void OnSmallStack(const std::function<void()>& body) {
-  Call call{&body, nullptr};
+  Call call{&body, nullptr, false};
 #if defined(_WIN32)
   const std::uintptr_t handle = _beginthreadex(nullptr, kStackBytes, RunThread, &call,
                                                STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
@@ -88,6 +93,7 @@ void OnSmallStack(const std::function<void()>& body) {
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
 #endif
+  ASSERT_TRUE(call.finished) << "the thread ended before its work did: did its stack overflow?";
   if (call.error) std::rethrow_exception(call.error);
 }
 
