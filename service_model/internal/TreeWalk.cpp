@@ -33,19 +33,6 @@ struct TreeWalk::Step {
 
 namespace {
 
-bool IsContainer(NodeKind kind) noexcept {
-  switch (kind) {
-    case NodeKind::Composite:
-    case NodeKind::AnyValue:
-    case NodeKind::AnySequence:
-    case NodeKind::Dictionary:
-    case NodeKind::CompositeSequence:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Room for `count` more on `pending`, grown geometrically so that many small additions cost
 // few allocations; false where it cannot grow.
 bool MakeRoom(std::vector<ServiceType*>& pending, std::size_t count) noexcept {
@@ -138,6 +125,25 @@ void TreeWalk::Free(ServiceType* node, std::vector<ServiceType*>& pending) noexc
   }
 }
 
+bool TreeWalk::HoldsNodes(const ServiceType& node, NodeKind kind) noexcept {
+  switch (kind) {
+    case NodeKind::Composite:
+      return !static_cast<const CompositeType&>(node).m_Children.empty();
+    case NodeKind::AnyValue:
+      return static_cast<const AnyTypeServiceType&>(node).m_Node != nullptr;
+    case NodeKind::AnySequence:
+      return !static_cast<const AnyTypeSequenceType&>(node).m_Elements.empty();
+    case NodeKind::Dictionary: {
+      const auto& dictionary = static_cast<const DictionaryType&>(node);
+      return dictionary.m_Keys != nullptr || dictionary.m_Values != nullptr;
+    }
+    case NodeKind::CompositeSequence:
+      return !static_cast<const CompositeSequenceType&>(node).m_Elements.empty();
+    default:
+      return false;
+  }
+}
+
 ServiceType* TreeWalk::CopyOwnFields(const ServiceType& node, NodeKind kind) {
   switch (kind) {
     case NodeKind::Composite:
@@ -162,7 +168,7 @@ ServiceType* TreeWalk::CopyChild(const ServiceType* child, std::vector<Step>& st
   if (child == nullptr) return nullptr;
   const NodeKind kind = KindOf(*child);
   slot.reset(CopyOwnFields(*child, kind));
-  if (IsContainer(kind) && child->Size() > 0) steps.push_back({child, slot.get(), kind});
+  if (HoldsNodes(*child, kind)) steps.push_back({child, slot.get(), kind});
   return slot.get();
 }
 
@@ -190,7 +196,7 @@ void TreeWalk::CopyElements(const std::vector<T*>& from, std::vector<T*>& to,
     to.push_back(typed);  // reserved above: push_back cannot throw and drop the copy
     made.release();
     // The copy is the parent's now: if this throws, freeing the parent frees it.
-    if (IsContainer(kind) && child->Size() > 0) steps.push_back({child, typed, kind});
+    if (HoldsNodes(*child, kind)) steps.push_back({child, typed, kind});
   }
 }
 
@@ -229,7 +235,7 @@ void TreeWalk::CopyChildren(const Step& step, std::vector<Step>& steps) {
 ServiceType* TreeWalk::Copy(const ServiceType& root, NodeKind kind) {
   std::unique_ptr<ServiceType> copy(CopyOwnFields(root, kind));
   std::vector<Step> steps;
-  if (root.Size() > 0) steps.push_back({&root, copy.get(), kind});
+  if (HoldsNodes(root, kind)) steps.push_back({&root, copy.get(), kind});
   while (!steps.empty()) {
     const Step step = steps.back();
     steps.pop_back();

@@ -40,6 +40,8 @@ struct TreeWalk {
 
   static void Unlink(DataTypes::ServiceType& node, std::vector<DataTypes::ServiceType*>& pending,
                      DataTypes::ServiceType*& next) noexcept;
+  // Whether `node`, of the container class of `kind` or derived from it, holds any node.
+  static bool HoldsNodes(const DataTypes::ServiceType& node, NodeKind kind) noexcept;
   static DataTypes::ServiceType* CopyOwnFields(const DataTypes::ServiceType& node, NodeKind kind);
   static void CopyChildren(const Step& step, std::vector<Step>& steps);
   template <typename T>
