@@ -9,6 +9,12 @@ set(valgrind valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=
              --errors-for-leak-kinds=definite
              "--suppressions=${CMAKE_CURRENT_LIST_DIR}/valgrind.supp")
 get_filename_component(tree "${BUILD_DIR}" ABSOLUTE)
+# The deep-tree test builds chains of a million levels unless told otherwise, which takes
+# valgrind tens of seconds a chain; ten thousand levels still overflow its small stack were
+# any walk to recurse.
+if(NOT DEFINED ENV{VEXLO_DEEP_LEVELS})
+  set(ENV{VEXLO_DEEP_LEVELS} 10000)
+endif()
 
 set(exclude_regex "^$")
 set(negative_filter "")

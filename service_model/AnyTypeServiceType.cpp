@@ -1,8 +1,10 @@
 #include "service_model/AnyTypeServiceType.h"
 
 #include <utility>
+#include <vector>
 
 #include "service_model/internal/OwnedPointers.h"
+#include "service_model/internal/TreeWalk.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -11,23 +13,29 @@ namespace DataTypes {
 AnyTypeServiceType::AnyTypeServiceType(std::wstring name, ServiceType* node)
     : ServiceType(std::move(name)), m_Node(node) {}
 
-AnyTypeServiceType::AnyTypeServiceType(const AnyTypeServiceType& other)
-    : ServiceType(other), m_Node(Internal::CopyOrNull(other.m_Node.get())) {}
+AnyTypeServiceType::AnyTypeServiceType(const AnyTypeServiceType& other) : ServiceType(other) {}
 
-AnyTypeServiceType::~AnyTypeServiceType() = default;
+AnyTypeServiceType::~AnyTypeServiceType() {
+  std::vector<ServiceType*> pending;
+  Internal::TreeWalk::Free(m_Node.release(), pending);
+}
 
 ParamType AnyTypeServiceType::GetType() const { return ParamType::AnyTypeValue; }
 bool AnyTypeServiceType::IsLeaf() const { return false; }
 void AnyTypeServiceType::Clear() { m_Node.reset(); }
 std::size_t AnyTypeServiceType::Size() const { return m_Node ? 1 : 0; }
-ServiceType* AnyTypeServiceType::Copy() const { return new AnyTypeServiceType(*this); }
+ServiceType* AnyTypeServiceType::Copy() const {
+  return Internal::TreeWalk::Copy(*this, Internal::NodeKind::AnyValue);
+}
 
 AnyTypeSequenceType::AnyTypeSequenceType(std::wstring name) : ServiceType(std::move(name)) {}
 
-AnyTypeSequenceType::AnyTypeSequenceType(const AnyTypeSequenceType& other)
-    : ServiceType(other), m_Elements(Internal::CopyAll(other.m_Elements, "AnyTypeSequenceType")) {}
+AnyTypeSequenceType::AnyTypeSequenceType(const AnyTypeSequenceType& other) : ServiceType(other) {}
 
-AnyTypeSequenceType::~AnyTypeSequenceType() { Internal::DeleteAll(m_Elements); }
+AnyTypeSequenceType::~AnyTypeSequenceType() {
+  std::vector<ServiceType*> pending;
+  for (AnyTypeServiceType* element : m_Elements) Internal::TreeWalk::Free(element, pending);
+}
 
 void AnyTypeSequenceType::Add(AnyTypeServiceType* element) {
   Internal::AppendOwned(m_Elements, element, "AnyTypeSequenceType::Add: null element");
@@ -39,7 +47,9 @@ ParamType AnyTypeSequenceType::GetType() const { return ParamType::AnyTypeSequen
 bool AnyTypeSequenceType::IsLeaf() const { return false; }
 void AnyTypeSequenceType::Clear() { Internal::DeleteAll(m_Elements); }
 std::size_t AnyTypeSequenceType::Size() const { return m_Elements.size(); }
-ServiceType* AnyTypeSequenceType::Copy() const { return new AnyTypeSequenceType(*this); }
+ServiceType* AnyTypeSequenceType::Copy() const {
+  return Internal::TreeWalk::Copy(*this, Internal::NodeKind::AnySequence);
+}
 
 }  // namespace DataTypes
 }  // namespace ServiceModel

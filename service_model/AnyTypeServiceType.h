@@ -30,6 +30,9 @@ class SERVICEMODEL_API AnyTypeServiceType : public ServiceType {
   ServiceType* Copy() const override;
 
  private:
+  friend struct Internal::TreeWalk;
+
+  // Copies the node's own fields: the children are the walker's to copy.
   AnyTypeServiceType(const AnyTypeServiceType& other);
 
   std::unique_ptr<ServiceType> m_Node;
@@ -61,6 +64,9 @@ class SERVICEMODEL_API AnyTypeSequenceType : public ServiceType {
   ServiceType* Copy() const override;
 
  private:
+  friend struct Internal::TreeWalk;
+
+  // Copies the node's own fields: the children are the walker's to copy.
   AnyTypeSequenceType(const AnyTypeSequenceType& other);
 
   std::vector<AnyTypeServiceType*> m_Elements;

@@ -5,6 +5,7 @@
 #include "service_model/CompositeType.h"
 #include "service_model/UserParameters.h"
 #include "service_model/internal/OwnedPointers.h"
+#include "service_model/internal/TreeWalk.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -16,11 +17,12 @@ CompositeSequenceType::CompositeSequenceType(std::wstring name,
     : ServiceType(std::move(name)), m_Prototype(prototype) {}
 
 CompositeSequenceType::CompositeSequenceType(const CompositeSequenceType& other)
-    : ServiceType(other),
-      m_Prototype(Internal::CopyOrNull(other.m_Prototype.get())),
-      m_Elements(Internal::CopyAll(other.m_Elements, "CompositeSequenceType")) {}
+    : ServiceType(other), m_Prototype(Internal::CopyOrNull(other.m_Prototype.get())) {}
 
-CompositeSequenceType::~CompositeSequenceType() { Internal::DeleteAll(m_Elements); }
+CompositeSequenceType::~CompositeSequenceType() {
+  std::vector<ServiceType*> pending;
+  for (CompositeType* element : m_Elements) Internal::TreeWalk::Free(element, pending);
+}
 
 void CompositeSequenceType::Add(CompositeType* element) {
   Internal::AppendOwned(m_Elements, element, "CompositeSequenceType::Add: null element");
@@ -32,7 +34,9 @@ ParamType CompositeSequenceType::GetType() const { return ParamType::CompositeSe
 bool CompositeSequenceType::IsLeaf() const { return false; }
 void CompositeSequenceType::Clear() { Internal::DeleteAll(m_Elements); }
 std::size_t CompositeSequenceType::Size() const { return m_Elements.size(); }
-ServiceType* CompositeSequenceType::Copy() const { return new CompositeSequenceType(*this); }
+ServiceType* CompositeSequenceType::Copy() const {
+  return Internal::TreeWalk::Copy(*this, Internal::NodeKind::CompositeSequence);
+}
 
 }  // namespace DataTypes
 }  // namespace ServiceModel

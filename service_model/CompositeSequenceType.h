@@ -49,6 +49,9 @@ class SERVICEMODEL_API CompositeSequenceType : public ServiceType {
   ServiceType* Copy() const override;
 
  private:
+  friend struct Internal::TreeWalk;
+
+  // Copies the node's own fields: the children are the walker's to copy.
   CompositeSequenceType(const CompositeSequenceType& other);
 
   std::unique_ptr<StubProxy::UserParameters> m_Prototype;

@@ -3,16 +3,21 @@
 #include <utility>
 
 #include "service_model/internal/OwnedPointers.h"
+#include "service_model/internal/TreeWalk.h"
 
 namespace ServiceModel {
 namespace DataTypes {
 
 CompositeType::CompositeType(std::wstring name) : ServiceType(std::move(name)) {}
 
-CompositeType::CompositeType(const CompositeType& other)
-    : ServiceType(other), m_Children(Internal::CopyAll(other.m_Children, "CompositeType")) {}
+CompositeType::CompositeType(const CompositeType& other) : ServiceType(other) {}
 
-CompositeType::~CompositeType() { Internal::DeleteAll(m_Children); }
+// The children's vector becomes the walker's list of what is left to free.
+CompositeType::~CompositeType() {
+  std::vector<ServiceType*> pending;
+  pending.swap(m_Children);
+  Internal::TreeWalk::Free(nullptr, pending);
+}
 
 void CompositeType::Add(ServiceType* child) {
   Internal::AppendOwned(m_Children, child, "CompositeType::Add: null child");
@@ -24,7 +29,9 @@ ParamType CompositeType::GetType() const { return ParamType::Composite; }
 bool CompositeType::IsLeaf() const { return false; }
 void CompositeType::Clear() { Internal::DeleteAll(m_Children); }
 std::size_t CompositeType::Size() const { return m_Children.size(); }
-ServiceType* CompositeType::Copy() const { return new CompositeType(*this); }
+ServiceType* CompositeType::Copy() const {
+  return Internal::TreeWalk::Copy(*this, Internal::NodeKind::Composite);
+}
 
 }  // namespace DataTypes
 }  // namespace ServiceModel

@@ -43,6 +43,9 @@ class SERVICEMODEL_API CompositeType : public ServiceType {
   ServiceType* Copy() const override;
 
  private:
+  friend struct Internal::TreeWalk;
+
+  // Copies the node's own fields: the children are the walker's to copy.
   CompositeType(const CompositeType& other);
 
   std::vector<ServiceType*> m_Children;

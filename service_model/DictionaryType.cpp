@@ -2,8 +2,9 @@
 
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
-#include "service_model/internal/OwnedPointers.h"
+#include "service_model/internal/TreeWalk.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -19,12 +20,13 @@ void Adopt(std::unique_ptr<ServiceType>& slot, ServiceType* node, const char* wh
 
 DictionaryType::DictionaryType(std::wstring name) : ServiceType(std::move(name)) {}
 
-DictionaryType::DictionaryType(const DictionaryType& other)
-    : ServiceType(other),
-      m_Keys(Internal::CopyOrNull(other.m_Keys.get())),
-      m_Values(Internal::CopyOrNull(other.m_Values.get())) {}
+DictionaryType::DictionaryType(const DictionaryType& other) : ServiceType(other) {}
 
-DictionaryType::~DictionaryType() = default;
+DictionaryType::~DictionaryType() {
+  std::vector<ServiceType*> pending;
+  Internal::TreeWalk::Free(m_Keys.release(), pending);
+  Internal::TreeWalk::Free(m_Values.release(), pending);
+}
 
 void DictionaryType::SetKeys(ServiceType* node) {
   Adopt(m_Keys, node, "DictionaryType::SetKeys: null node");
@@ -43,7 +45,9 @@ void DictionaryType::Clear() {
 }
 
 std::size_t DictionaryType::Size() const { return (m_Keys ? 1 : 0) + (m_Values ? 1 : 0); }
-ServiceType* DictionaryType::Copy() const { return new DictionaryType(*this); }
+ServiceType* DictionaryType::Copy() const {
+  return Internal::TreeWalk::Copy(*this, Internal::NodeKind::Dictionary);
+}
 
 }  // namespace DataTypes
 }  // namespace ServiceModel

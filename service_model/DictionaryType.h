@@ -35,6 +35,9 @@ class SERVICEMODEL_API DictionaryType : public ServiceType {
   ServiceType* Copy() const override;
 
  private:
+  friend struct Internal::TreeWalk;
+
+  // Copies the node's own fields: the children are the walker's to copy.
   DictionaryType(const DictionaryType& other);
 
   std::unique_ptr<ServiceType> m_Keys;

@@ -8,6 +8,10 @@
 #include "service_model/Export.h"
 
 namespace ServiceModel {
+namespace Internal {
+struct TreeWalk;
+}  // namespace Internal
+
 namespace DataTypes {
 
 // The kind of a node, as GetType() reports it. A scalar or a sequence of values reports its
@@ -28,6 +32,10 @@ enum class ParamType {
 //
 // Classes derive from ServiceType with run-time type information: readers find a node's class
 // with dynamic_cast.
+//
+// Freeing, copying and rendering a tree of the library's classes take no stack in proportion
+// to its depth: a tree may be as deep as memory allows. A node class of the caller's own is
+// freed and copied by its own destructor and Copy.
 class SERVICEMODEL_API ServiceType {
  public:
   explicit ServiceType(std::wstring name);

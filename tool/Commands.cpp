@@ -41,14 +41,6 @@ int Report(const std::string& subject, const std::function<void()>& command) {
   }
 }
 
-void RequireRenderable(const WireLimits& limits) {
-  if (limits.maxDepth > kMaxRenderedDepth) {
-    throw Failure(kBadUsage, "--max-depth " + std::to_string(limits.maxDepth) + " is past " +
-                                 std::to_string(kMaxRenderedDepth) +
-                                 ", the deepest tree that show and check render");
-  }
-}
-
 void RequireWritable(WireForm form, const std::string& out) {
   if (form == WireForm::kBinary && out == "-" && StdoutIsTerminal()) {
     throw Failure(kBadUsage,
@@ -79,10 +71,8 @@ std::string Encode(const ServiceType& tree, WireForm form) {
 }  // namespace
 
 int Show(const std::string& file, const WireLimits& limits) {
-  return Report(DisplayName(file, false), [&] {
-    RequireRenderable(limits);
-    WriteOutput("-", ServiceModel::DataTypes::ToText(*Decode(file, limits)));
-  });
+  return Report(DisplayName(file, false),
+                [&] { WriteOutput("-", ServiceModel::DataTypes::ToText(*Decode(file, limits))); });
 }
 
 int Convert(WireForm to, const std::string& in, const std::string& out, const WireLimits& limits) {
@@ -94,7 +84,6 @@ int Convert(WireForm to, const std::string& in, const std::string& out, const Wi
 
 int Check(const std::string& className, const std::string& file, const WireLimits& limits) {
   return Report(DisplayName(file, false), [&] {
-    RequireRenderable(limits);
     auto message = Message(className);
     message->InitFrom(Decode(file, limits).get());
     const Tree stored(message->StoreTo(nullptr));

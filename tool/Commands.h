@@ -4,7 +4,6 @@
 #ifndef TOOL_COMMANDS_H_
 #define TOOL_COMMANDS_H_
 
-#include <cstddef>
 #include <string>
 
 #include "service_model/Wire.h"
@@ -12,11 +11,6 @@
 namespace VexloTree {
 
 enum class WireForm { kBinary, kJson };
-
-// The deepest tree show and check accept (--max-depth): ToText renders a tree recursively and
-// ran out of stack at 20000 levels on Linux and at 10000 under Wine (a 2 MiB main thread); 5000
-// is safe on both. Lift it once ToText no longer recurses.
-constexpr std::size_t kMaxRenderedDepth = 5000;
 
 using ServiceModel::DataTypes::WireLimits;
 

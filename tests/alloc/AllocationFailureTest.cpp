@@ -234,4 +234,75 @@ TEST(AllocationFailureTest, AShortWireInputIsRefusedBeforeReservingWhatItDeclare
   }
 }
 
+// Every container kind inside every other, some of them holding several nodes, so that
+// copying and freeing it make the walkers' lists of what is left grow.
+std::unique_ptr<ServiceType> EveryKindTree() {
+  auto root = std::make_unique<CompositeType>(L"root");
+  for (unsigned int branch = 0; branch < 3; ++branch) {
+    auto records = std::make_unique<CompositeSequenceType>(
+        L"records", new ServiceModel::StubProxy::NamedPrototype(L"record"));
+    for (unsigned int i = 0; i < 2; ++i) {
+      auto record = std::make_unique<CompositeType>(L"record");
+      record->Add(new ScalarType<unsigned int>(branch * 10 + i, L"n"));
+      record->Add(new AnyTypeServiceType(L"empty", nullptr));
+      records->Add(record.release());
+    }
+    auto values = std::make_unique<AnyTypeSequenceType>(L"values");
+    values->Add(new AnyTypeServiceType(L"value", records.release()));
+    values->Add(new AnyTypeServiceType(L"value", nullptr));
+    auto keys = std::make_unique<SequenceType<std::wstring>>(L"keys");
+    *keys->GetValuePtr() = {L"a", L"b"};
+    auto dictionary = std::make_unique<DictionaryType>(L"bag");
+    dictionary->SetKeys(keys.release());
+    dictionary->SetValues(values.release());
+    root->Add(new AnyTypeServiceType(L"wrapped", dictionary.release()));
+  }
+  return root;
+}
+
+// A node tree's Copy with each of its allocations refused in turn: the std::bad_alloc reaches
+// the caller, the source is untouched and nothing of the partial copy stays allocated.
+TEST(AllocationFailureTest, CopyingATreeOfEveryKind) {
+  const std::unique_ptr<ServiceType> tree = EveryKindTree();
+  const std::string text = ToText(*tree);
+  for (const Mode mode : {Mode::kOnlyNth, Mode::kFromNth}) {
+    for (std::size_t n = 1;; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n));
+      const long live = FailingAllocator::Live();
+      std::unique_ptr<ServiceType> copy;
+      bool threw = false;
+      FailingAllocator::Arm(mode, n);
+      try {
+        copy.reset(tree->Copy());
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      const std::size_t refused = FailingAllocator::Disarm();
+      EXPECT_EQ(threw, refused > 0);
+      EXPECT_EQ(ToText(*tree), text);
+      if (copy) {
+        EXPECT_EQ(ToText(*copy), text);
+      }
+      copy.reset();
+      EXPECT_EQ(FailingAllocator::Live(), live) << "allocations left live";
+      if (::testing::Test::HasFailure() || refused == 0) break;
+    }
+  }
+}
+
+// Freeing a tree needs no memory, though it takes some to go faster where it can: with every
+// allocation from the Nth on refused, the tree still goes, all of it.
+TEST(AllocationFailureTest, FreeingATreeWhileAllocationsFail) {
+  for (std::size_t n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    const long live = FailingAllocator::Live();
+    std::unique_ptr<ServiceType> tree = EveryKindTree();
+    FailingAllocator::Arm(Mode::kFromNth, n);
+    tree.reset();
+    const std::size_t refused = FailingAllocator::Disarm();
+    EXPECT_EQ(FailingAllocator::Live(), live) << "allocations left live";
+    if (::testing::Test::HasFailure() || refused == 0) break;
+  }
+}
+
 }  // namespace

@@ -139,4 +139,58 @@ TEST(CompositeSequenceTypeTest, CopyCopiesThePrototypeToo) {
   EXPECT_EQ(dynamic_cast<XmlValue&>(*copied.GetPrototype()).GetXml(), L"<p/>");
 }
 
+// A node class of the caller's own, which counts its objects.
+class Counted : public ServiceType {
+ public:
+  Counted() : ServiceType(L"counted") { ++s_Live; }
+  Counted(const Counted& other) : ServiceType(other) { ++s_Live; }
+  ~Counted() override { --s_Live; }
+  ParamType GetType() const override { return ParamType::Scalar; }
+  bool IsLeaf() const override { return true; }
+  void Clear() override {}
+  std::size_t Size() const override { return 1; }
+  ServiceType* Copy() const override { return new Counted(*this); }
+
+  static int s_Live;
+};
+int Counted::s_Live = 0;
+
+// A composite of the caller's own that leaves copying to the class it derives from.
+class OwnComposite : public CompositeType {
+ public:
+  using CompositeType::CompositeType;
+};
+
+TEST(NodeOwnershipTest, NodesOfTheCallersClassesCopyAndFreeThemselves) {
+  {
+    auto root = std::make_unique<CompositeType>(L"root");
+    auto own = std::make_unique<OwnComposite>(L"own");
+    own->Add(new Counted);
+    root->Add(own.release());
+    root->Add(new AnyTypeServiceType(L"wrapper", new Counted));
+    std::unique_ptr<ServiceType> copy(root->Copy());
+    EXPECT_EQ(Counted::s_Live, 4);
+    EXPECT_EQ(ToText(*copy), ToText(*root));
+  }
+  EXPECT_EQ(Counted::s_Live, 0);
+}
+
+// A child set to null through an iterator stops the copy; what it had copied is freed.
+TEST(CompositeTypeTest, CopyRefusesANullChild) {
+  CompositeType root(L"root");
+  root.Add(new ScalarType<int>(1, L"first"));
+  auto inner = std::make_unique<CompositeType>(L"inner");
+  inner->Add(new ScalarType<int>(2, L"second"));
+  inner->Add(new ScalarType<int>(3, L"third"));
+  const std::unique_ptr<ServiceType> third(*(inner->BeginIterator() + 1));
+  *(inner->BeginIterator() + 1) = nullptr;
+  root.Add(inner.release());
+  try {
+    std::unique_ptr<ServiceType> copy(root.Copy());
+    ADD_FAILURE() << "copied a null child";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "CompositeType: element 1 is a null pointer");
+  }
+}
+
 }  // namespace
