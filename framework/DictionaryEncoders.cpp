@@ -20,16 +20,19 @@ constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
 
 }  // namespace
 
-DictionaryType* StoreDictionary(std::wstring wireName, Dictionary& map) {
+DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map) {
   using namespace Vexlo::Framework;
-  auto dictionary = std::make_unique<DictionaryType>(std::move(wireName));
+  SharedName shared;
+  auto dictionary = FindSharedName(wireName, shared)
+                        ? std::make_unique<DictionaryType>(shared)
+                        : std::make_unique<DictionaryType>(std::wstring(wireName));
 
-  auto keys = std::make_unique<SequenceType<std::wstring>>(kKeys);
+  auto keys = std::make_unique<SequenceType<std::wstring>>(SharedName::Keys);
   std::vector<std::wstring>* keyValues = keys->GetValuePtr();
   dictionary->SetKeys(keys.get());
   keys.release();
 
-  auto values = std::make_unique<AnyTypeSequenceType>(kValues);
+  auto values = std::make_unique<AnyTypeSequenceType>(SharedName::Values);
   AnyTypeSequenceType* valueNodes = values.get();
   dictionary->SetValues(values.get());
   values.release();
@@ -38,14 +41,14 @@ DictionaryType* StoreDictionary(std::wstring wireName, Dictionary& map) {
   valueNodes->Reserve(map.size());
   for (auto& [key, value] : map) {
     keyValues->push_back(key);
-    // The map holds AnyType itself, so its StoreTo is called directly, and its node kind is
-    // checked through GetType: a dynamic_cast per value cost more than the call.
-    std::unique_ptr<ServiceType> stored(value.AnyType::StoreTo(kValue));
-    if (stored->GetType() != ParamType::AnyTypeValue) {
-      throw std::logic_error("StoreDictionary: AnyType::StoreTo returned no AnyTypeServiceType");
-    }
-    valueNodes->Add(static_cast<AnyTypeServiceType*>(stored.get()));
-    stored.release();
+    // What AnyType::StoreTo(kValue) makes, the map holding AnyType itself, but with the
+    // shared name.
+    const ServiceType* held = value.GetServiceType();
+    std::unique_ptr<ServiceType> copy(held != nullptr ? held->Copy() : nullptr);
+    auto wrapper = std::make_unique<AnyTypeServiceType>(SharedName::Value, copy.get());
+    copy.release();  // the wrapper owns it now
+    valueNodes->Add(wrapper.get());
+    wrapper.release();
   }
   return dictionary.release();
 }

@@ -23,7 +23,9 @@ using Dictionary = std::map<std::wstring, AnyType>;
 // A new dictionary node named `wireName`, owned by the caller, holding both sequences even
 // when `map` is empty. `map` is not changed (AnyType::StoreTo merely asks for a non-const
 // object).
-DictionaryType* StoreDictionary(std::wstring wireName, Dictionary& map);
+// The names "keys", "values" and "value", and a `wireName` the node library shares, are its
+// shared strings.
+DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map);
 
 // Refills `map` from `node`, which stays the caller's and is neither kept nor changed: the map
 // then holds exactly the node's distinct keys, the last of duplicate keys winning, each value a

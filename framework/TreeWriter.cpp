@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "framework/WireNames.h"
 #include "service_model/ScalarType.h"
 
 namespace Vexlo {
@@ -21,10 +22,17 @@ std::wstring RootName(const wchar_t* name, const std::wstring& typeName) {
   return typeName;
 }
 
+// A record collection's elements, all named "item", share the one string.
+std::unique_ptr<CompositeType> MakeRoot(const wchar_t* name, const std::wstring& typeName) {
+  ServiceModel::DataTypes::SharedName shared;
+  if (FindSharedName(name, shared)) return std::make_unique<CompositeType>(shared);
+  return std::make_unique<CompositeType>(RootName(name, typeName));
+}
+
 }  // namespace
 
 TreeWriter::TreeWriter(const wchar_t* name, const std::wstring& typeName, std::size_t children)
-    : m_Root(std::make_unique<CompositeType>(RootName(name, typeName))) {
+    : m_Root(MakeRoot(name, typeName)) {
   m_Root->Reserve(children);
 }
 

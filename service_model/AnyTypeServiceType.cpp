@@ -13,6 +13,9 @@ namespace DataTypes {
 AnyTypeServiceType::AnyTypeServiceType(std::wstring name, ServiceType* node)
     : ServiceType(std::move(name)), m_Node(node) {}
 
+AnyTypeServiceType::AnyTypeServiceType(SharedName name, ServiceType* node) noexcept
+    : ServiceType(name), m_Node(node) {}
+
 AnyTypeServiceType::AnyTypeServiceType(const AnyTypeServiceType& other) : ServiceType(other) {}
 
 AnyTypeServiceType::~AnyTypeServiceType() {
@@ -29,6 +32,8 @@ ServiceType* AnyTypeServiceType::Copy() const {
 }
 
 AnyTypeSequenceType::AnyTypeSequenceType(std::wstring name) : ServiceType(std::move(name)) {}
+
+AnyTypeSequenceType::AnyTypeSequenceType(SharedName name) noexcept : ServiceType(name) {}
 
 AnyTypeSequenceType::AnyTypeSequenceType(const AnyTypeSequenceType& other) : ServiceType(other) {}
 

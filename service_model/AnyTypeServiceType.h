@@ -16,6 +16,8 @@ class SERVICEMODEL_API AnyTypeServiceType : public ServiceType {
   // Takes `node` over (it may be null) once the constructor returns; if it throws, the
   // caller still owns `node`.
   AnyTypeServiceType(std::wstring name, ServiceType* node);
+  // The same, bearing the shared string for `name`.
+  AnyTypeServiceType(SharedName name, ServiceType* node) noexcept;
   ~AnyTypeServiceType() override;
 
   // The wrapped node, still owned by this one, or null.
@@ -45,6 +47,8 @@ class SERVICEMODEL_API AnyTypeSequenceType : public ServiceType {
   using ConstIterator = std::vector<AnyTypeServiceType*>::const_iterator;
 
   explicit AnyTypeSequenceType(std::wstring name);
+  // Bearing the shared string for `name`.
+  explicit AnyTypeSequenceType(SharedName name) noexcept;
   ~AnyTypeSequenceType() override;
 
   // Appends `element`, owned by the sequence once Add returns; if Add throws, the caller

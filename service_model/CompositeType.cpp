@@ -10,6 +10,8 @@ namespace DataTypes {
 
 CompositeType::CompositeType(std::wstring name) : ServiceType(std::move(name)) {}
 
+CompositeType::CompositeType(SharedName name) noexcept : ServiceType(name) {}
+
 CompositeType::CompositeType(const CompositeType& other) : ServiceType(other) {}
 
 // The children's vector becomes the walker's list of what is left to free.

@@ -21,6 +21,8 @@ class SERVICEMODEL_API CompositeType : public ServiceType {
   using ConstIterator = std::vector<ServiceType*>::const_iterator;
 
   explicit CompositeType(std::wstring name);
+  // Bearing the shared string for `name`.
+  explicit CompositeType(SharedName name) noexcept;
   ~CompositeType() override;
 
   // Appends `child`, which the node owns once Add returns; if Add throws, the caller still

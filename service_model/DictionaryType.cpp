@@ -20,6 +20,8 @@ void Adopt(std::unique_ptr<ServiceType>& slot, ServiceType* node, const char* wh
 
 DictionaryType::DictionaryType(std::wstring name) : ServiceType(std::move(name)) {}
 
+DictionaryType::DictionaryType(SharedName name) noexcept : ServiceType(name) {}
+
 DictionaryType::DictionaryType(const DictionaryType& other) : ServiceType(other) {}
 
 DictionaryType::~DictionaryType() {

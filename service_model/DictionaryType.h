@@ -14,6 +14,8 @@ namespace DataTypes {
 class SERVICEMODEL_API DictionaryType : public ServiceType {
  public:
   explicit DictionaryType(std::wstring name);
+  // Bearing the shared string for `name`.
+  explicit DictionaryType(SharedName name) noexcept;
   ~DictionaryType() override;
 
   // Each setter takes `node` over (freeing the node it replaces) once it returns; if it

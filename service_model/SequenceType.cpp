@@ -9,6 +9,9 @@ template <typename T>
 SequenceType<T>::SequenceType(std::wstring name) : ServiceType(std::move(name)) {}
 
 template <typename T>
+SequenceType<T>::SequenceType(SharedName name) noexcept : ServiceType(name) {}
+
+template <typename T>
 SequenceType<T>::SequenceType(const SequenceType& other) = default;
 
 template <typename T>

@@ -16,6 +16,8 @@ template <typename T>
 class SequenceType : public ServiceType {
  public:
   explicit SequenceType(std::wstring name);
+  // Bearing the shared string for `name`.
+  explicit SequenceType(SharedName name) noexcept;
   ~SequenceType() override;
 
   // The node's own vector, to be read and filled in place. It lives as long as the node.

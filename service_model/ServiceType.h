@@ -26,6 +26,17 @@ enum class ParamType {
   CompositeSequence,  // CompositeSequenceType: CompositeType elements and a prototype
 };
 
+// The names that recur in every record of a message's tree: the library holds one string of
+// each, for as long as it is loaded, and every node made with one of these shares it instead
+// of owning a copy. The strings never change, so nodes on any thread read them freely.
+enum class SharedName : unsigned char {
+  Value,        // L"value", each wrapper of a dictionary's values
+  Item,         // L"item", each element of a record collection
+  Keys,         // L"keys", a dictionary's keys
+  Values,       // L"values", a dictionary's values
+  PropertyBag,  // L"PropertyBag"
+};
+
 // A named node of a type tree. Nodes are made with new and owned by exactly one holder: the
 // caller that made them, or the parent they were handed to. Destroying a node through this
 // class destroys everything it owns.
@@ -38,7 +49,10 @@ enum class ParamType {
 // freed and copied by its own destructor and Copy.
 class SERVICEMODEL_API ServiceType {
  public:
+  // The node owns its name.
   explicit ServiceType(std::wstring name);
+  // The node bears the library's shared string for `name`.
+  explicit ServiceType(SharedName name) noexcept;
   ServiceType& operator=(const ServiceType&) = delete;
 
   // Frees the node and all it owns.
@@ -53,13 +67,15 @@ class SERVICEMODEL_API ServiceType {
   // A deep, independent copy, owned by the caller.
   virtual ServiceType* Copy() const = 0;
 
-  const std::wstring& GetName() const noexcept { return m_Name; }
+  const std::wstring& GetName() const noexcept { return *m_Name; }
 
  protected:
+  // A copy owns a copy of an owned name and shares a shared one.
   ServiceType(const ServiceType& other);
 
  private:
-  std::wstring m_Name;
+  std::wstring m_OwnName;      // empty when the name is shared
+  const std::wstring* m_Name;  // &m_OwnName, or the shared string
 };
 
 }  // namespace DataTypes

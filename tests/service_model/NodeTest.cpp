@@ -57,6 +57,35 @@ TEST(CompositeTypeTest, ChildrenKeepTheirAddOrder) {
   EXPECT_EQ(root.Size(), 5u);
 }
 
+TEST(SharedNameTest, NodesBearingOneNameShareItsStringAndCopiesKeepIt) {
+  CompositeType root(L"root");
+  root.Add(new CompositeType(SharedName::Item));
+  root.Add(new CompositeType(SharedName::Item));
+  auto dictionary = std::make_unique<DictionaryType>(SharedName::PropertyBag);
+  dictionary->SetKeys(new SequenceType<std::wstring>(SharedName::Keys));
+  auto values = std::make_unique<AnyTypeSequenceType>(SharedName::Values);
+  values->Add(new AnyTypeServiceType(SharedName::Value, nullptr));
+  dictionary->SetValues(values.release());
+  root.Add(dictionary.release());
+
+  const ServiceType* first = *root.BeginIterator();
+  const ServiceType* second = *(root.BeginIterator() + 1);
+  EXPECT_EQ(first->GetName(), L"item");
+  EXPECT_EQ(&first->GetName(), &second->GetName());
+  std::unique_ptr<ServiceType> copy(root.Copy());
+  EXPECT_EQ(ToText(*copy), ToText(root));
+  const ServiceType* copied = *static_cast<CompositeType&>(*copy).BeginIterator();
+  EXPECT_EQ(&copied->GetName(), &first->GetName());
+  EXPECT_NE(&copy->GetName(), &root.GetName());  // an owned name is copied
+  EXPECT_EQ(copy->GetName(), L"root");
+  const auto& bag = static_cast<const DictionaryType&>(**(root.BeginIterator() + 2));
+  EXPECT_EQ(bag.GetName(), L"PropertyBag");
+  EXPECT_EQ(bag.GetKeys()->GetName(), L"keys");
+  EXPECT_EQ(bag.GetValues()->GetName(), L"values");
+  EXPECT_EQ((*static_cast<AnyTypeSequenceType&>(*bag.GetValues()).BeginIterator())->GetName(),
+            L"value");
+}
+
 TEST(NodeOwnershipTest, NullHandoversAreRefusedAndTheCallerKeepsWhatItPassed) {
   CompositeType composite(L"c");
   AnyTypeSequenceType anySequence(L"a");
