@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -59,6 +61,24 @@ NodeKind KindFor(Role role, NodeKind tagged) {
       break;
   }
   return tagged;
+}
+
+// A node's name as read: one of the names the node library shares, or a text of its own.
+// The shared names are the ones every record repeats, so that a decoded tree allocates no
+// more for them than the tree StoreTo made.
+struct ReadName {
+  bool shared = false;
+  SharedName which = SharedName::Value;
+  std::wstring own;
+};
+
+// The shared names in SharedName order, as the wire spells them.
+constexpr std::string_view kSharedNames[] = {"value", "item", "keys", "values", "PropertyBag"};
+
+template <typename Node, typename... Rest>
+std::unique_ptr<Node> MakeNamed(ReadName& name, Rest... rest) {
+  if (name.shared) return std::make_unique<Node>(name.which, rest...);
+  return std::make_unique<Node>(std::move(name.own), rest...);
 }
 
 std::uint32_t ZigZag(int value) {
@@ -286,7 +306,7 @@ class BinaryDecoder {
   struct Frame {
     NodeKind kind;
     std::unique_ptr<ServiceType> node;  // null for a wrapper, made once its node is read
-    std::wstring name;                  // a wrapper's name until then
+    ReadName name;                      // a wrapper's name until then
     std::uint32_t remaining;
     unsigned char parts;  // a dictionary's parts still to come: 1 keys, 2 values
   };
@@ -316,40 +336,41 @@ class BinaryDecoder {
       kind = static_cast<NodeKind>(tag - 1);
     }
     m_Budget.Node(depth, [&] { return At(start); });
-    std::wstring name = Text(L"a node name");
+    ReadName name = Name(kind);
     switch (kind) {
       case NodeKind::Composite: {
         const std::uint32_t count = Count(kLeastNodeBytes, L"children");
-        auto node = std::make_unique<CompositeType>(std::move(name));
+        auto node = MakeNamed<CompositeType>(name);
         if (count == 0) return node;
         node->Reserve(count);
         return Push(kind, std::move(node), count);
       }
       case NodeKind::ScalarUnsigned:
         return std::make_unique<ScalarType<unsigned int>>(Varint(L"an unsigned value"),
-                                                          std::move(name));
+                                                          std::move(name.own));
       case NodeKind::ScalarInt:
         return std::make_unique<ScalarType<int>>(UnZigZag(Varint(L"an int value")),
-                                                 std::move(name));
+                                                 std::move(name.own));
       case NodeKind::ScalarBool: {
         const std::size_t at = m_Pos;
         const unsigned char value = Byte(L"a bool value");
         if (value > 1) {
           Malformed(at, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
         }
-        return std::make_unique<ScalarType<bool>>(value == 1, std::move(name));
+        return std::make_unique<ScalarType<bool>>(value == 1, std::move(name.own));
       }
       case NodeKind::ScalarText:
-        return std::make_unique<ScalarType<std::wstring>>(Text(L"a text value"), std::move(name));
+        return std::make_unique<ScalarType<std::wstring>>(Text(L"a text value"),
+                                                          std::move(name.own));
       case NodeKind::SequenceUnsigned: {
-        auto node = std::make_unique<SequenceType<unsigned int>>(std::move(name));
+        auto node = std::make_unique<SequenceType<unsigned int>>(std::move(name.own));
         std::vector<unsigned int>& values = *node->GetValuePtr();
         const std::uint32_t count = Values(&values);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(Varint(L"an unsigned value"));
         return node;
       }
       case NodeKind::SequenceText: {
-        auto node = std::make_unique<SequenceType<std::wstring>>(std::move(name));
+        auto node = MakeNamed<SequenceType<std::wstring>>(name);
         std::vector<std::wstring>& values = *node->GetValuePtr();
         const std::uint32_t count = Values(&values);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(Text(L"a text value"));
@@ -358,7 +379,7 @@ class BinaryDecoder {
       case NodeKind::AnyValue: {
         const std::size_t at = m_Pos;
         const unsigned char present = Byte(L"whether a node is wrapped");
-        if (present == 0) return std::make_unique<AnyTypeServiceType>(std::move(name), nullptr);
+        if (present == 0) return MakeNamed<AnyTypeServiceType>(name, nullptr);
         if (present != 1) {
           Malformed(at, L"wrapped-node flag " + std::to_wstring(present) + L"; expected 0 or 1");
         }
@@ -367,7 +388,7 @@ class BinaryDecoder {
       }
       case NodeKind::AnySequence: {
         const std::uint32_t count = Count(kLeastElementBytes, L"elements");
-        auto node = std::make_unique<AnyTypeSequenceType>(std::move(name));
+        auto node = MakeNamed<AnyTypeSequenceType>(name);
         if (count == 0) return node;
         node->Reserve(count);
         return Push(kind, std::move(node), count);
@@ -378,7 +399,7 @@ class BinaryDecoder {
         if (parts > 3) {
           Malformed(at, L"dictionary parts " + std::to_wstring(parts) + L"; expected 0 to 3");
         }
-        auto node = std::make_unique<DictionaryType>(std::move(name));
+        auto node = MakeNamed<DictionaryType>(name);
         if (parts == 0) return node;
         Push(kind, std::move(node), parts == 3 ? 2 : 1);
         m_Stack.back().parts = parts;
@@ -395,7 +416,7 @@ class BinaryDecoder {
           prototype = std::make_unique<StubProxy::NamedPrototype>(Text(L"a prototype name"));
         }
         const std::uint32_t count = Count(kLeastElementBytes, L"elements");
-        auto node = std::make_unique<CompositeSequenceType>(std::move(name), prototype.get());
+        auto node = std::make_unique<CompositeSequenceType>(std::move(name.own), prototype.get());
         prototype.release();
         if (count == 0) return node;
         node->Reserve(count);
@@ -407,9 +428,33 @@ class BinaryDecoder {
     return nullptr;  // not reached: every tag was checked
   }
 
+  // The name of a node of `kind`: shared where the library shares that name and the kind can
+  // bear a shared name, else read as any text.
+  ReadName Name(NodeKind kind) {
+    ReadName name;
+    const bool canShare = kind == NodeKind::Composite || kind == NodeKind::SequenceText ||
+                          kind == NodeKind::AnyValue || kind == NodeKind::AnySequence ||
+                          kind == NodeKind::Dictionary;
+    if (canShare && m_Pos < m_Size) {
+      const std::size_t length = m_Data[m_Pos];
+      const auto* bytes = reinterpret_cast<const char*>(m_Data + m_Pos + 1);
+      for (std::size_t i = 0; i < std::size(kSharedNames); ++i) {
+        if (length == kSharedNames[i].size() && length < m_Size - m_Pos &&
+            kSharedNames[i] == std::string_view(bytes, length)) {
+          m_Pos += 1 + length;
+          name.shared = true;
+          name.which = static_cast<SharedName>(i);
+          return name;
+        }
+      }
+    }
+    name.own = Text(L"a node name");
+    return name;
+  }
+
   std::unique_ptr<ServiceType> Push(NodeKind kind, std::unique_ptr<ServiceType> node,
                                     std::uint32_t count) {
-    m_Stack.push_back({kind, std::move(node), std::wstring(), count, 0});
+    m_Stack.push_back({kind, std::move(node), ReadName(), count, 0});
     return nullptr;
   }
 
@@ -419,7 +464,7 @@ class BinaryDecoder {
         static_cast<CompositeType&>(*parent.node).Add(child.get());
         break;
       case NodeKind::AnyValue:
-        parent.node = std::make_unique<AnyTypeServiceType>(std::move(parent.name), child.get());
+        parent.node = MakeNamed<AnyTypeServiceType>(parent.name, child.get());
         break;
       case NodeKind::AnySequence:
         static_cast<AnyTypeSequenceType&>(*parent.node)
