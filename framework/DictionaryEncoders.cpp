@@ -11,6 +11,7 @@
 #include "service_model/SequenceType.h"
 #include "service_model/ServiceException.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/SharedNames.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -23,7 +24,7 @@ constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
 DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map) {
   using namespace Vexlo::Framework;
   SharedName shared;
-  auto dictionary = FindSharedName(wireName, shared)
+  auto dictionary = ServiceModel::Internal::FindSharedName(wireName, shared)
                         ? std::make_unique<DictionaryType>(shared)
                         : std::make_unique<DictionaryType>(std::wstring(wireName));
 

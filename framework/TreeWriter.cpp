@@ -4,6 +4,7 @@
 
 #include "framework/WireNames.h"
 #include "service_model/ScalarType.h"
+#include "service_model/internal/SharedNames.h"
 
 namespace Vexlo {
 namespace Framework {
@@ -25,7 +26,8 @@ std::wstring RootName(const wchar_t* name, const std::wstring& typeName) {
 // A record collection's elements, all named "item", share the one string.
 std::unique_ptr<CompositeType> MakeRoot(const wchar_t* name, const std::wstring& typeName) {
   ServiceModel::DataTypes::SharedName shared;
-  if (FindSharedName(name, shared)) return std::make_unique<CompositeType>(shared);
+  if (ServiceModel::Internal::FindSharedName(name, shared))
+    return std::make_unique<CompositeType>(shared);
   return std::make_unique<CompositeType>(RootName(name, typeName));
 }
 

@@ -3,10 +3,6 @@
 #ifndef FRAMEWORK_WIRE_NAMES_H_
 #define FRAMEWORK_WIRE_NAMES_H_
 
-#include <cwchar>
-
-#include "service_model/ServiceType.h"
-
 namespace Vexlo {
 namespace Framework {
 
@@ -31,27 +27,6 @@ constexpr wchar_t kValue[] = L"value";
 
 // The name of every element of a record collection node.
 constexpr wchar_t kItem[] = L"item";
-
-// Whether `name` is one of the names the node library shares (set into `shared`): a node
-// bearing it then keeps no copy of its own.
-inline bool FindSharedName(const wchar_t* name, ServiceModel::DataTypes::SharedName& shared) {
-  using ServiceModel::DataTypes::SharedName;
-  if (name == nullptr) return false;
-  if (std::wcscmp(name, kItem) == 0) {
-    shared = SharedName::Item;
-  } else if (std::wcscmp(name, kPropertyBag) == 0) {
-    shared = SharedName::PropertyBag;
-  } else if (std::wcscmp(name, kValue) == 0) {
-    shared = SharedName::Value;
-  } else if (std::wcscmp(name, kKeys) == 0) {
-    shared = SharedName::Keys;
-  } else if (std::wcscmp(name, kValues) == 0) {
-    shared = SharedName::Values;
-  } else {
-    return false;
-  }
-  return true;
-}
 
 }  // namespace Framework
 }  // namespace Vexlo

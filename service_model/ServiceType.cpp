@@ -3,13 +3,19 @@
 #include <cstddef>
 #include <utility>
 
+#include "service_model/internal/SharedNames.h"
+
 namespace ServiceModel {
 namespace DataTypes {
 namespace {
 
 // In SharedName order. Made when the library loads and freed when it unloads, so that they
 // outlive every node: a node's class, and so every node, lives in the library too.
-const std::wstring kSharedNames[] = {L"value", L"item", L"keys", L"values", L"PropertyBag"};
+const std::wstring kSharedNames[] = {
+    std::wstring(Internal::kSharedNameTexts[0]), std::wstring(Internal::kSharedNameTexts[1]),
+    std::wstring(Internal::kSharedNameTexts[2]), std::wstring(Internal::kSharedNameTexts[3]),
+    std::wstring(Internal::kSharedNameTexts[4])};
+static_assert(sizeof kSharedNames / sizeof kSharedNames[0] == Internal::kSharedNameCount);
 
 }  // namespace
 

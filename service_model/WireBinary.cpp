@@ -20,6 +20,7 @@
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/SharedNames.h"
 #include "service_model/internal/Utf8.h"
 #include "service_model/internal/WireSupport.h"
 
@@ -71,9 +72,6 @@ struct ReadName {
   SharedName which = SharedName::Value;
   std::wstring own;
 };
-
-// The shared names in SharedName order, as the wire spells them.
-constexpr std::string_view kSharedNames[] = {"value", "item", "keys", "values", "PropertyBag"};
 
 template <typename Node, typename... Rest>
 std::unique_ptr<Node> MakeNamed(ReadName& name, Rest... rest) {
@@ -435,18 +433,12 @@ class BinaryDecoder {
     const bool canShare = kind == NodeKind::Composite || kind == NodeKind::SequenceText ||
                           kind == NodeKind::AnyValue || kind == NodeKind::AnySequence ||
                           kind == NodeKind::Dictionary;
-    if (canShare && m_Pos < m_Size) {
-      const std::size_t length = m_Data[m_Pos];
-      const auto* bytes = reinterpret_cast<const char*>(m_Data + m_Pos + 1);
-      for (std::size_t i = 0; i < std::size(kSharedNames); ++i) {
-        if (length == kSharedNames[i].size() && length < m_Size - m_Pos &&
-            kSharedNames[i] == std::string_view(bytes, length)) {
-          m_Pos += 1 + length;
-          name.shared = true;
-          name.which = static_cast<SharedName>(i);
-          return name;
-        }
-      }
+    if (canShare && m_Pos < m_Size && m_Data[m_Pos] < m_Size - m_Pos &&
+        Internal::FindSharedName(reinterpret_cast<const char*>(m_Data + m_Pos + 1), m_Data[m_Pos],
+                                 name.which)) {
+      m_Pos += 1 + std::size_t{m_Data[m_Pos]};
+      name.shared = true;
+      return name;
     }
     name.own = Text(L"a node name");
     return name;

@@ -1,0 +1,56 @@
+// The texts of the names the node library shares (SharedName), in one table for the nodes that
+// bear them, the binary decoder that recognises them on the wire and the tree writer that
+// gives them out. Private to the libraries: header-only, never installed.
+#ifndef SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
+#define SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "service_model/ServiceType.h"
+
+namespace ServiceModel {
+namespace Internal {
+
+// In SharedName order.
+inline constexpr std::wstring_view kSharedNameTexts[] = {L"value", L"item", L"keys", L"values",
+                                                         L"PropertyBag"};
+inline constexpr std::size_t kSharedNameCount =
+    sizeof kSharedNameTexts / sizeof kSharedNameTexts[0];
+
+// Whether `text` is one of the shared names, and which.
+inline bool FindSharedName(std::wstring_view text, DataTypes::SharedName& shared) noexcept {
+  for (std::size_t i = 0; i < kSharedNameCount; ++i) {
+    if (text == kSharedNameTexts[i]) {
+      shared = static_cast<DataTypes::SharedName>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The same for a name given as a C string; null is none of them.
+inline bool FindSharedName(const wchar_t* text, DataTypes::SharedName& shared) noexcept {
+  return text != nullptr && FindSharedName(std::wstring_view(text), shared);
+}
+
+// The same for `size` bytes of UTF-8: only ASCII names are shared, so bytes and units match
+// one for one.
+inline bool FindSharedName(const char* bytes, std::size_t size,
+                           DataTypes::SharedName& shared) noexcept {
+  for (std::size_t i = 0; i < kSharedNameCount; ++i) {
+    const std::wstring_view name = kSharedNameTexts[i];
+    std::size_t k = 0;
+    while (k < size && k < name.size() && static_cast<wchar_t>(bytes[k]) == name[k]) ++k;
+    if (k == size && k == name.size()) {
+      shared = static_cast<DataTypes::SharedName>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace Internal
+}  // namespace ServiceModel
+
+#endif  // SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
