@@ -18,10 +18,7 @@ AnyTypeServiceType::AnyTypeServiceType(SharedName name, ServiceType* node) noexc
 
 AnyTypeServiceType::AnyTypeServiceType(const AnyTypeServiceType& other) : ServiceType(other) {}
 
-AnyTypeServiceType::~AnyTypeServiceType() {
-  std::vector<ServiceType*> pending;
-  Internal::TreeWalk::Free(m_Node.release(), pending);
-}
+AnyTypeServiceType::~AnyTypeServiceType() { Internal::TreeWalk::Free(m_Node.release()); }
 
 ParamType AnyTypeServiceType::GetType() const { return ParamType::AnyTypeValue; }
 bool AnyTypeServiceType::IsLeaf() const { return false; }
@@ -37,10 +34,7 @@ AnyTypeSequenceType::AnyTypeSequenceType(SharedName name) noexcept : ServiceType
 
 AnyTypeSequenceType::AnyTypeSequenceType(const AnyTypeSequenceType& other) : ServiceType(other) {}
 
-AnyTypeSequenceType::~AnyTypeSequenceType() {
-  std::vector<ServiceType*> pending;
-  for (AnyTypeServiceType* element : m_Elements) Internal::TreeWalk::Free(element, pending);
-}
+AnyTypeSequenceType::~AnyTypeSequenceType() { Internal::TreeWalk::FreeAll(m_Elements); }
 
 void AnyTypeSequenceType::Add(AnyTypeServiceType* element) {
   Internal::AppendOwned(m_Elements, element, "AnyTypeSequenceType::Add: null element");

@@ -19,10 +19,7 @@ CompositeSequenceType::CompositeSequenceType(std::wstring name,
 CompositeSequenceType::CompositeSequenceType(const CompositeSequenceType& other)
     : ServiceType(other), m_Prototype(Internal::CopyOrNull(other.m_Prototype.get())) {}
 
-CompositeSequenceType::~CompositeSequenceType() {
-  std::vector<ServiceType*> pending;
-  for (CompositeType* element : m_Elements) Internal::TreeWalk::Free(element, pending);
-}
+CompositeSequenceType::~CompositeSequenceType() { Internal::TreeWalk::FreeAll(m_Elements); }
 
 void CompositeSequenceType::Add(CompositeType* element) {
   Internal::AppendOwned(m_Elements, element, "CompositeSequenceType::Add: null element");

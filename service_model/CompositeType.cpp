@@ -15,11 +15,7 @@ CompositeType::CompositeType(SharedName name) noexcept : ServiceType(name) {}
 CompositeType::CompositeType(const CompositeType& other) : ServiceType(other) {}
 
 // The children's vector becomes the walker's list of what is left to free.
-CompositeType::~CompositeType() {
-  std::vector<ServiceType*> pending;
-  pending.swap(m_Children);
-  Internal::TreeWalk::Free(nullptr, pending);
-}
+CompositeType::~CompositeType() { Internal::TreeWalk::FreeAll(m_Children); }
 
 void CompositeType::Add(ServiceType* child) {
   Internal::AppendOwned(m_Children, child, "CompositeType::Add: null child");

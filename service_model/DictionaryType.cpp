@@ -25,9 +25,8 @@ DictionaryType::DictionaryType(SharedName name) noexcept : ServiceType(name) {}
 DictionaryType::DictionaryType(const DictionaryType& other) : ServiceType(other) {}
 
 DictionaryType::~DictionaryType() {
-  std::vector<ServiceType*> pending;
-  Internal::TreeWalk::Free(m_Keys.release(), pending);
-  Internal::TreeWalk::Free(m_Values.release(), pending);
+  Internal::TreeWalk::Free(m_Keys.release());
+  Internal::TreeWalk::Free(m_Values.release());
 }
 
 void DictionaryType::SetKeys(ServiceType* node) {

@@ -1,10 +1,10 @@
 #include "service_model/internal/TreeWalk.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <variant>
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/CompositeSequenceType.h"
@@ -31,41 +31,68 @@ struct TreeWalk::Step {
   NodeKind kind;
 };
 
-namespace {
+// What is left to free, last in first out, so that it holds no more than the tree's depth
+// calls for: whole vectors of children taken from their nodes, each freed from its back, and
+// single nodes (a dictionary's keys).
+struct TreeWalk::Pending {
+  using Entry = std::variant<ServiceType*, std::vector<ServiceType*>, std::vector<CompositeType*>,
+                             std::vector<AnyTypeServiceType*>>;
+  std::vector<Entry> entries;
 
-// Room for `count` more on `pending`, grown geometrically so that many small additions cost
-// few allocations; false where it cannot grow.
-bool MakeRoom(std::vector<ServiceType*>& pending, std::size_t count) noexcept {
-  if (pending.capacity() - pending.size() >= count) return true;
-  try {
-    pending.reserve(std::max(pending.size() + count, 2 * pending.capacity()));
+  // Empties `from`, its last element becoming `next` and the vector, if others are left, going
+  // onto the stack; false, with `from` left as it is, where the stack cannot grow.
+  template <typename T>
+  bool Take(std::vector<T*>& from, ServiceType*& next) noexcept {
+    if (from.size() > 1) {
+      try {
+        entries.emplace_back(std::in_place_type<std::vector<T*>>);
+      } catch (...) {
+        return false;
+      }
+      auto& list = std::get<std::vector<T*>>(entries.back());
+      list.swap(from);
+      next = list.back();
+      list.pop_back();
+    } else if (!from.empty()) {
+      next = from.back();
+      from.clear();
+    }
     return true;
-  } catch (...) {
-    return false;
   }
-}
 
-// Empties `children`, the last of them becoming `next` and the others going onto `pending`;
-// leaves them all in place where `pending` has no room for them.
-template <typename T>
-void TakeChildren(std::vector<T*>& children, std::vector<ServiceType*>& pending,
-                  ServiceType*& next) noexcept {
-  if (children.empty()) return;
-  if constexpr (std::is_same_v<T, ServiceType>) {
-    // Nothing pending: the buffers change hands, and nothing is allocated.
-    if (pending.empty()) {
-      pending.swap(children);
-      next = pending.back();
-      pending.pop_back();
-      return;
+  // Puts `node` on the stack; false where it cannot grow.
+  bool Put(ServiceType* node) noexcept {
+    try {
+      entries.emplace_back(std::in_place_type<ServiceType*>, node);
+      return true;
+    } catch (...) {
+      return false;
     }
   }
-  if (!MakeRoom(pending, children.size() - 1)) return;
-  next = children.back();
-  children.pop_back();
-  pending.insert(pending.end(), children.begin(), children.end());
-  children.clear();
-}
+
+  // The next node to free into `node` (it may be null), or false when nothing is left.
+  bool Next(ServiceType*& node) noexcept {
+    if (entries.empty()) return false;
+    Entry& top = entries.back();
+    if (auto* single = std::get_if<ServiceType*>(&top)) {
+      node = *single;
+      entries.pop_back();
+      return true;
+    }
+    std::visit(
+        [&](auto& list) {
+          if constexpr (!std::is_pointer_v<std::decay_t<decltype(list)>>) {
+            node = list.back();
+            list.pop_back();
+            if (list.empty()) entries.pop_back();
+          }
+        },
+        top);
+    return true;
+  }
+};
+
+namespace {
 
 // The class an element of a typed sequence is when its kind is known.
 template <typename T>
@@ -77,27 +104,26 @@ constexpr NodeKind kElementKind<CompositeType> = NodeKind::Composite;
 
 }  // namespace
 
-void TreeWalk::Unlink(ServiceType& node, std::vector<ServiceType*>& pending,
-                      ServiceType*& next) noexcept {
+void TreeWalk::Unlink(ServiceType& node, Pending& pending, ServiceType*& next) noexcept {
   switch (KindOf(node)) {
     case NodeKind::Composite:
-      TakeChildren(static_cast<CompositeType&>(node).m_Children, pending, next);
+      pending.Take(static_cast<CompositeType&>(node).m_Children, next);
       break;
     case NodeKind::AnyValue:
       next = static_cast<AnyTypeServiceType&>(node).m_Node.release();
       break;
     case NodeKind::AnySequence:
-      TakeChildren(static_cast<AnyTypeSequenceType&>(node).m_Elements, pending, next);
+      pending.Take(static_cast<AnyTypeSequenceType&>(node).m_Elements, next);
       break;
     case NodeKind::CompositeSequence:
       // The prototype is a message, not a tree node: the node's destructor frees it.
-      TakeChildren(static_cast<CompositeSequenceType&>(node).m_Elements, pending, next);
+      pending.Take(static_cast<CompositeSequenceType&>(node).m_Elements, next);
       break;
     case NodeKind::Dictionary: {
       auto& dictionary = static_cast<DictionaryType&>(node);
       if (dictionary.m_Keys && dictionary.m_Values) {
-        if (!MakeRoom(pending, 1)) return;
-        pending.push_back(dictionary.m_Keys.release());
+        if (!pending.Put(dictionary.m_Keys.get())) return;
+        dictionary.m_Keys.release();
         next = dictionary.m_Values.release();
       } else if (dictionary.m_Keys) {
         next = dictionary.m_Keys.release();
@@ -111,19 +137,38 @@ void TreeWalk::Unlink(ServiceType& node, std::vector<ServiceType*>& pending,
   }
 }
 
-void TreeWalk::Free(ServiceType* node, std::vector<ServiceType*>& pending) noexcept {
-  for (;;) {
+void TreeWalk::Free(Pending& pending, ServiceType* node) noexcept {
+  do {
     while (node != nullptr) {
       ServiceType* next = nullptr;
       Unlink(*node, pending, next);
       delete node;
       node = next;
     }
-    if (pending.empty()) return;
-    node = pending.back();
-    pending.pop_back();
-  }
+  } while (pending.Next(node));
 }
+
+void TreeWalk::Free(ServiceType* node) noexcept {
+  Pending pending;
+  Free(pending, node);
+}
+
+template <typename T>
+void TreeWalk::FreeList(std::vector<T*>& nodes) noexcept {
+  Pending pending;
+  ServiceType* first = nullptr;
+  if (pending.Take(nodes, first)) {
+    Free(pending, first);
+    return;
+  }
+  // No room to take the vector whole: one element at a time.
+  for (T* element : nodes) Free(element);
+  nodes.clear();
+}
+
+void TreeWalk::FreeAll(std::vector<ServiceType*>& nodes) noexcept { FreeList(nodes); }
+void TreeWalk::FreeAll(std::vector<CompositeType*>& nodes) noexcept { FreeList(nodes); }
+void TreeWalk::FreeAll(std::vector<AnyTypeServiceType*>& nodes) noexcept { FreeList(nodes); }
 
 bool TreeWalk::HoldsNodes(const ServiceType& node, NodeKind kind) noexcept {
   switch (kind) {

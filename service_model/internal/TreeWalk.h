@@ -13,20 +13,26 @@
 
 namespace ServiceModel {
 namespace DataTypes {
+class AnyTypeServiceType;
+class CompositeType;
 class ServiceType;
 }  // namespace DataTypes
 
 namespace Internal {
 
 struct TreeWalk {
-  // Frees `node` (null is skipped) and everything below it, and then every node left in
-  // `pending` with everything below those. Each node of a library class has its children
-  // unlinked onto `pending` before it is deleted, so that its own destructor finds none; a
-  // node of a class of the caller's own is deleted as it is. Where `pending` cannot grow
-  // (std::bad_alloc), the node keeps its children and its destructor frees them, one level
-  // deeper on the stack: memory runs short, the tree still goes.
-  static void Free(DataTypes::ServiceType* node,
-                   std::vector<DataTypes::ServiceType*>& pending) noexcept;
+  // Frees `node` (null is skipped) and everything below it. Each node of a library class has
+  // its children unlinked before it is deleted, so that its own destructor finds none: a
+  // container's whole vector of children changes hands, nothing is copied, and the walk
+  // itself needs only a short stack of what is left, as long as the tree is deep. A node of a class
+  // of the caller's own is deleted as it is. Where the list of what is left cannot grow
+  // (std::bad_alloc), the node keeps its children and its destructor frees them, one level deeper
+  // on the stack: memory runs short, the tree still goes.
+  static void Free(DataTypes::ServiceType* node) noexcept;
+  // Frees every node of `nodes` (null is skipped) with everything below it, and empties it.
+  static void FreeAll(std::vector<DataTypes::ServiceType*>& nodes) noexcept;
+  static void FreeAll(std::vector<DataTypes::CompositeType*>& nodes) noexcept;
+  static void FreeAll(std::vector<DataTypes::AnyTypeServiceType*>& nodes) noexcept;
 
   // A deep copy of `root`, a node whose class is, or derives from, the container class of
   // `kind`: that class's copy constructor copies the root's own fields, and the children
@@ -37,8 +43,12 @@ struct TreeWalk {
 
  private:
   struct Step;
+  struct Pending;
 
-  static void Unlink(DataTypes::ServiceType& node, std::vector<DataTypes::ServiceType*>& pending,
+  template <typename T>
+  static void FreeList(std::vector<T*>& nodes) noexcept;
+  static void Free(Pending& pending, DataTypes::ServiceType* node) noexcept;
+  static void Unlink(DataTypes::ServiceType& node, Pending& pending,
                      DataTypes::ServiceType*& next) noexcept;
   // Whether `node`, of the container class of `kind` or derived from it, holds any node.
   static bool HoldsNodes(const DataTypes::ServiceType& node, NodeKind kind) noexcept;
