@@ -64,21 +64,6 @@ NodeKind KindFor(Role role, NodeKind tagged) {
   return tagged;
 }
 
-// A node's name as read: one of the names the node library shares, or a text of its own.
-// The shared names are the ones every record repeats, so that a decoded tree allocates no
-// more for them than the tree StoreTo made.
-struct ReadName {
-  bool shared = false;
-  SharedName which = SharedName::Value;
-  std::wstring own;
-};
-
-template <typename Node, typename... Rest>
-std::unique_ptr<Node> MakeNamed(ReadName& name, Rest... rest) {
-  if (name.shared) return std::make_unique<Node>(name.which, rest...);
-  return std::make_unique<Node>(std::move(name.own), rest...);
-}
-
 std::uint32_t ZigZag(int value) {
   const auto bits = static_cast<std::uint32_t>(value);
   return (bits << 1) ^ (value < 0 ? 0xFFFFFFFFu : 0u);
@@ -304,7 +289,7 @@ class BinaryDecoder {
   struct Frame {
     NodeKind kind;
     std::unique_ptr<ServiceType> node;  // null for a wrapper, made once its node is read
-    ReadName name;                      // a wrapper's name until then
+    Internal::ReadName name;            // a wrapper's name until then
     std::uint32_t remaining;
     unsigned char parts;  // a dictionary's parts still to come: 1 keys, 2 values
   };
@@ -334,11 +319,11 @@ class BinaryDecoder {
       kind = static_cast<NodeKind>(tag - 1);
     }
     m_Budget.Node(depth, [&] { return At(start); });
-    ReadName name = Name(kind);
+    Internal::ReadName name = Name(kind);
     switch (kind) {
       case NodeKind::Composite: {
         const std::uint32_t count = Count(kLeastNodeBytes, L"children");
-        auto node = MakeNamed<CompositeType>(name);
+        auto node = Internal::MakeNamed<CompositeType>(name);
         if (count == 0) return node;
         node->Reserve(count);
         return Push(kind, std::move(node), count);
@@ -368,7 +353,7 @@ class BinaryDecoder {
         return node;
       }
       case NodeKind::SequenceText: {
-        auto node = MakeNamed<SequenceType<std::wstring>>(name);
+        auto node = Internal::MakeNamed<SequenceType<std::wstring>>(name);
         std::vector<std::wstring>& values = *node->GetValuePtr();
         const std::uint32_t count = Values(&values);
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(Text(L"a text value"));
@@ -377,7 +362,7 @@ class BinaryDecoder {
       case NodeKind::AnyValue: {
         const std::size_t at = m_Pos;
         const unsigned char present = Byte(L"whether a node is wrapped");
-        if (present == 0) return MakeNamed<AnyTypeServiceType>(name, nullptr);
+        if (present == 0) return Internal::MakeNamed<AnyTypeServiceType>(name, nullptr);
         if (present != 1) {
           Malformed(at, L"wrapped-node flag " + std::to_wstring(present) + L"; expected 0 or 1");
         }
@@ -386,7 +371,7 @@ class BinaryDecoder {
       }
       case NodeKind::AnySequence: {
         const std::uint32_t count = Count(kLeastElementBytes, L"elements");
-        auto node = MakeNamed<AnyTypeSequenceType>(name);
+        auto node = Internal::MakeNamed<AnyTypeSequenceType>(name);
         if (count == 0) return node;
         node->Reserve(count);
         return Push(kind, std::move(node), count);
@@ -397,7 +382,7 @@ class BinaryDecoder {
         if (parts > 3) {
           Malformed(at, L"dictionary parts " + std::to_wstring(parts) + L"; expected 0 to 3");
         }
-        auto node = MakeNamed<DictionaryType>(name);
+        auto node = Internal::MakeNamed<DictionaryType>(name);
         if (parts == 0) return node;
         Push(kind, std::move(node), parts == 3 ? 2 : 1);
         m_Stack.back().parts = parts;
@@ -428,8 +413,8 @@ class BinaryDecoder {
 
   // The name of a node of `kind`: shared where the library shares that name and the kind can
   // bear a shared name, else read as any text.
-  ReadName Name(NodeKind kind) {
-    ReadName name;
+  Internal::ReadName Name(NodeKind kind) {
+    Internal::ReadName name;
     const bool canShare = kind == NodeKind::Composite || kind == NodeKind::SequenceText ||
                           kind == NodeKind::AnyValue || kind == NodeKind::AnySequence ||
                           kind == NodeKind::Dictionary;
@@ -446,7 +431,7 @@ class BinaryDecoder {
 
   std::unique_ptr<ServiceType> Push(NodeKind kind, std::unique_ptr<ServiceType> node,
                                     std::uint32_t count) {
-    m_Stack.push_back({kind, std::move(node), ReadName(), count, 0});
+    m_Stack.push_back({kind, std::move(node), Internal::ReadName(), count, 0});
     return nullptr;
   }
 
@@ -456,7 +441,7 @@ class BinaryDecoder {
         static_cast<CompositeType&>(*parent.node).Add(child.get());
         break;
       case NodeKind::AnyValue:
-        parent.node = MakeNamed<AnyTypeServiceType>(parent.name, child.get());
+        parent.node = Internal::MakeNamed<AnyTypeServiceType>(parent.name, child.get());
         break;
       case NodeKind::AnySequence:
         static_cast<AnyTypeSequenceType&>(*parent.node)

@@ -31,6 +31,7 @@
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/SharedNames.h"
 #include "service_model/internal/Utf8.h"
 #include "service_model/internal/WireSupport.h"
 
@@ -342,7 +343,7 @@ struct Pending {
   Member member = Member::Kind;
 
   NodeKind kind = NodeKind::Unknown;
-  std::wstring name;
+  Internal::ReadName name;
 
   // "value": a number, a bool or a text.
   enum class Scalar : unsigned char { Number, Bool, Text } scalar = Scalar::Number;
@@ -485,6 +486,12 @@ class JsonDecoder {
 
   bool String(const char* data, rapidjson::SizeType length, bool) {
     Pending& top = Awaiting("a string");
+    if (!top.inArray && top.member == Member::Name &&
+        Internal::FindSharedName(data, length, top.name.which)) {
+      top.name.shared = true;
+      top.awaiting = false;
+      return true;
+    }
     std::wstring text = Decoded(data, length);
     if (top.inArray) {
       if (top.member != Member::Values || !top.numbers.empty()) Unexpected("a string");
@@ -500,7 +507,7 @@ class JsonDecoder {
         }
         break;
       case Member::Name:
-        top.name = std::move(text);
+        top.name.own = std::move(text);
         break;
       case Member::Value:
         top.scalar = Pending::Scalar::Text;
@@ -595,7 +602,7 @@ class JsonDecoder {
     };
     switch (p.kind) {
       case NodeKind::Composite: {
-        auto node = std::make_unique<CompositeType>(std::move(p.name));
+        auto node = Internal::MakeNamed<CompositeType>(p.name);
         node->Reserve(p.nodes.size());
         for (auto& child : p.nodes) {
           node->Add(child.get());
@@ -609,25 +616,27 @@ class JsonDecoder {
           fail(L"the \"value\" of a ScalarType<unsigned int> must lie in 0 to 4294967295");
         }
         return std::make_unique<ScalarType<unsigned int>>(static_cast<unsigned int>(p.number),
-                                                          std::move(p.name));
+                                                          std::move(p.name).Own());
       case NodeKind::ScalarInt:
         expectValue(Pending::Scalar::Number, L"a number");
         if (p.number < std::numeric_limits<int>::min() ||
             p.number > std::numeric_limits<int>::max()) {
           fail(L"the \"value\" of a ScalarType<int> must lie in -2147483648 to 2147483647");
         }
-        return std::make_unique<ScalarType<int>>(static_cast<int>(p.number), std::move(p.name));
+        return std::make_unique<ScalarType<int>>(static_cast<int>(p.number),
+                                                 std::move(p.name).Own());
       case NodeKind::ScalarBool:
         expectValue(Pending::Scalar::Bool, L"true or false");
-        return std::make_unique<ScalarType<bool>>(p.flag, std::move(p.name));
+        return std::make_unique<ScalarType<bool>>(p.flag, std::move(p.name).Own());
       case NodeKind::ScalarText:
         expectValue(Pending::Scalar::Text, L"a string");
-        return std::make_unique<ScalarType<std::wstring>>(std::move(p.text), std::move(p.name));
+        return std::make_unique<ScalarType<std::wstring>>(std::move(p.text),
+                                                          std::move(p.name).Own());
       case NodeKind::SequenceUnsigned: {
         if (!p.valuesArray || !p.texts.empty()) {
           fail(L"the \"values\" of a SequenceType<unsigned int> must be an array of numbers");
         }
-        auto node = std::make_unique<SequenceType<unsigned int>>(std::move(p.name));
+        auto node = Internal::MakeNamed<SequenceType<unsigned int>>(p.name);
         node->GetValuePtr()->swap(p.numbers);
         return node;
       }
@@ -635,17 +644,17 @@ class JsonDecoder {
         if (!p.valuesArray || !p.numbers.empty()) {
           fail(L"the \"values\" of a SequenceType<std::wstring> must be an array of strings");
         }
-        auto node = std::make_unique<SequenceType<std::wstring>>(std::move(p.name));
+        auto node = Internal::MakeNamed<SequenceType<std::wstring>>(p.name);
         node->GetValuePtr()->swap(p.texts);
         return node;
       }
       case NodeKind::AnyValue: {
-        auto node = std::make_unique<AnyTypeServiceType>(std::move(p.name), p.node.get());
+        auto node = Internal::MakeNamed<AnyTypeServiceType>(p.name, p.node.get());
         p.node.release();
         return node;
       }
       case NodeKind::AnySequence: {
-        auto node = std::make_unique<AnyTypeSequenceType>(std::move(p.name));
+        auto node = Internal::MakeNamed<AnyTypeSequenceType>(p.name);
         node->Reserve(p.nodes.size());
         for (auto& element : p.nodes) {
           if (KindOf(*element) != NodeKind::AnyValue) {
@@ -659,7 +668,7 @@ class JsonDecoder {
       case NodeKind::Dictionary: {
         if (p.valuesArray)
           fail(L"the \"values\" of a DictionaryType must be a node object or null");
-        auto node = std::make_unique<DictionaryType>(std::move(p.name));
+        auto node = Internal::MakeNamed<DictionaryType>(p.name);
         if (p.keys != nullptr) {
           node->SetKeys(p.keys.get());
           p.keys.release();
@@ -673,7 +682,7 @@ class JsonDecoder {
       case NodeKind::CompositeSequence: {
         std::unique_ptr<StubProxy::NamedPrototype> prototype;
         if (p.prototypeNamed) prototype = std::make_unique<StubProxy::NamedPrototype>(p.text);
-        auto node = std::make_unique<CompositeSequenceType>(std::move(p.name), prototype.get());
+        auto node = Internal::MakeNamed<CompositeSequenceType>(p.name, prototype.get());
         prototype.release();
         node->Reserve(p.nodes.size());
         for (auto& element : p.nodes) {

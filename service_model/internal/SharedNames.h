@@ -1,11 +1,15 @@
 // The texts of the names the node library shares (SharedName), in one table for the nodes that
-// bear them, the binary decoder that recognises them on the wire and the tree writer that
-// gives them out. Private to the libraries: header-only, never installed.
+// bear them, the decoders that recognise them on the wire and the tree writer that gives them
+// out. Private to the libraries: header-only, never installed.
 #ifndef SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
 #define SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
 
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "service_model/ServiceType.h"
 
@@ -48,6 +52,31 @@ inline bool FindSharedName(const char* bytes, std::size_t size,
     }
   }
   return false;
+}
+
+// A node's name as a decoder reads it: one of the names the node library shares, or a text of
+// its own. The shared names are the ones every record repeats, so that a decoded tree
+// allocates no more for them than the tree StoreTo made.
+struct ReadName {
+  bool shared = false;
+  DataTypes::SharedName which = DataTypes::SharedName::Value;
+  std::wstring own;
+
+  // The name as a text of its own, for a node class that bears no shared name.
+  std::wstring Own() && {
+    if (shared) return std::wstring(kSharedNameTexts[static_cast<std::size_t>(which)]);
+    return std::move(own);
+  }
+};
+
+// A new node of class `Node` named `name`, made from `rest` after the name: with the shared
+// name where the class can bear one.
+template <typename Node, typename... Rest>
+std::unique_ptr<Node> MakeNamed(ReadName& name, Rest... rest) {
+  if constexpr (std::is_constructible_v<Node, DataTypes::SharedName, Rest...>) {
+    if (name.shared) return std::make_unique<Node>(name.which, rest...);
+  }
+  return std::make_unique<Node>(std::move(name).Own(), rest...);
 }
 
 }  // namespace Internal
