@@ -18,6 +18,8 @@ else
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
   # The benchmarks' protobuf peer, and python3 for bench/compare.
   packages+=(libprotobuf-dev protobuf-compiler python3)
+  # The ABI check against abi/: abidw and abidiff (libabigail).
+  packages+=(abigail-tools)
 fi
 
 missing=()
