@@ -70,6 +70,17 @@ void BM_RoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip)->Apply(Bench::PortCounts);
 
+// The round trip's heap calls alone, recorded once and made again with malloc and free: what
+// the allocator costs the round trip, whatever the code around the calls does.
+void BM_RoundTripHeapCalls(benchmark::State& state) {
+  auto source = Bench::MakeResponse(Ports(state));
+  Bench::MeasureHeapCalls(state, Ports(state), [&] {
+    std::unique_ptr<ServiceType> tree(source->StoreTo(nullptr));
+    ReadIntoFresh(tree.get());
+  });
+}
+BENCHMARK(BM_RoundTripHeapCalls)->Apply(Bench::PortCounts);
+
 void BM_Copy(benchmark::State& state) {
   auto source = Bench::MakeResponse(Ports(state));
   {

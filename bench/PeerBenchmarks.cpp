@@ -86,6 +86,18 @@ void BM_PeerRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_PeerRoundTrip)->Apply(Bench::PortCounts);
 
+// The heap calls of protobuf's round trip alone, as BM_RoundTripHeapCalls makes ours.
+void BM_PeerRoundTripHeapCalls(benchmark::State& state) {
+  const vexlo_peer::BrowseResponse source = MakePeerResponse(Ports(state));
+  Bench::MeasureHeapCalls(state, Ports(state), [&] {
+    std::string wire;
+    source.SerializeToString(&wire);
+    vexlo_peer::BrowseResponse received;
+    benchmark::DoNotOptimize(received.ParseFromString(wire));
+  });
+}
+BENCHMARK(BM_PeerRoundTripHeapCalls)->Apply(Bench::PortCounts);
+
 void BM_PeerCopy(benchmark::State& state) {
   const vexlo_peer::BrowseResponse source = MakePeerResponse(Ports(state));
   if (!Same(source, vexlo_peer::BrowseResponse(source))) {
