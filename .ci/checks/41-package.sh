@@ -87,6 +87,7 @@ for cxx in g++ clang++; do
     # The consumer chooses its own language level; the headers need C++17.
     # shellcheck disable=SC2046
     "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" \
+      -DVEXLO_PACKAGE_VERSION="\"$(pkg-config --modversion VexloCommon)\"" \
       $(pkg-config --cflags --libs VexloCommon) \
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
     run "$work/program"
