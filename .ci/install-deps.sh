@@ -18,6 +18,9 @@ else
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
   # The benchmarks' protobuf peer, and python3 for bench/compare.
   packages+=(libprotobuf-dev protobuf-compiler python3)
+  # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
+  # checks what it makes.
+  packages+=(dpkg-dev file lintian)
 fi
 
 missing=()
