@@ -63,4 +63,6 @@ timeout 300 ctest --test-dir "$consumer" --output-on-failure --timeout 120
 if VEXLO_WINE_PATH=$work/nothing "$wine_run" "$consumer/boundary_check.exe" >/dev/null 2>&1; then
   fail "boundary_check.exe ran without the zip's bin/: the check does not see which DLLs it loads"
 fi
+# Wine's own processes end before the unpacked zip is removed.
+WINEPREFIX="$(realpath build/mingw)/wineprefix" timeout 60 wineserver -w
 echo "-- Windows zip ok"
