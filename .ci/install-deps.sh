@@ -20,6 +20,9 @@ else
   packages+=(libprotobuf-dev protobuf-compiler python3)
   # The ABI check against abi/: abidw and abidiff (libabigail).
   packages+=(abigail-tools)
+  # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
+  # checks what it makes.
+  packages+=(dpkg-dev file lintian)
 fi
 
 missing=()

@@ -1,8 +1,9 @@
 # The public headers, in the same folders as in the source tree, so that their includes
 # ("service_model/...", "messages/...", "module/Export.h") resolve below the package's include
 # folder, include/VexloCommon/; the umbrella header sits at its root for
-# `#include <VexloCommon.h>`. The framework's headers and service_model/internal/ are the
-# libraries' own business and stay behind.
+# `#include <VexloCommon.h>`, beside VexloCommonVersion.h, which the build writes. The
+# framework's headers and service_model/internal/ are the libraries' own business and stay
+# behind.
 install(
   DIRECTORY ${PROJECT_SOURCE_DIR}/service_model ${PROJECT_SOURCE_DIR}/messages
   DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}
@@ -12,5 +13,6 @@ install(
   PATTERN "internal" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/module/Export.h DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}/module
         COMPONENT Development)
-install(FILES ${PROJECT_SOURCE_DIR}/module/VexloCommon.h DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}
-        COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/module/VexloCommon.h
+              ${VEXLO_GENERATED_INCLUDEDIR}/VexloCommonVersion.h
+        DESTINATION ${VEXLO_INSTALL_INCLUDEDIR} COMPONENT Development)

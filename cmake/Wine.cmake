@@ -31,15 +31,10 @@ find_program(WINE_EXECUTABLE wine REQUIRED)
 find_program(WINESERVER_EXECUTABLE wineserver REQUIRED)
 
 # Folders of the shared C++ runtime DLLs, as the compiler itself finds them.
+include(${CMAKE_CURRENT_LIST_DIR}/MingwRuntime.cmake)
+vexlo_mingw_runtime_dlls(_runtime_dlls)
 set(_wine_path "")
-foreach(_dll libstdc++-6.dll libwinpthread-1.dll)
-  execute_process(
-    COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${_dll}
-    OUTPUT_VARIABLE _file OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT IS_ABSOLUTE "${_file}")   # an unknown file is echoed back as it was given
-    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know ${_dll}")
-  endif()
-  file(REAL_PATH "${_file}" _file)
+foreach(_file IN LISTS _runtime_dlls)
   get_filename_component(_dir "${_file}" DIRECTORY)
   list(APPEND _wine_path "${_dir}")
 endforeach()

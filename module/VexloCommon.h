@@ -3,6 +3,7 @@
 #ifndef VEXLOCOMMON_H_
 #define VEXLOCOMMON_H_
 
+#include "VexloCommonVersion.h"
 #include "messages/BrowseResponseOut.h"
 #include "messages/BrowseStatusOut.h"
 #include "messages/CloseIn.h"

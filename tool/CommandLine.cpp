@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "Failure.h"
+#include "VexloCommonVersion.h"
 #include "module/MessageClasses.h"
 
 namespace VexloTree {
@@ -59,7 +60,7 @@ void AddForm(CLI::App& command, std::string& form) {
 int RunCommandLine(int argc, const char* const* argv) {
   CLI::App app("Shows, converts and checks type trees of VexloCommon in their wire forms.",
                "vexlo-tree");
-  app.set_version_flag("--version", std::string("vexlo-tree (VexloCommon) ") + VEXLO_VERSION);
+  app.set_version_flag("--version", "vexlo-tree (VexloCommon) " VEXLOCOMMON_VERSION_STRING);
   app.require_subcommand(1);
   // CLI11 takes /x for an option on Windows; here it is a file (Wine passes Unix paths so).
   app.allow_windows_style_options(false);

@@ -6,20 +6,24 @@
 # the library boundary) against the prefix with find_package and with pkg-config, with g++ and
 # with clang++, and run them.
 # VEXLO_PACKAGE_TREE names another build tree, already configured, to install instead of
-# build/release.
+# build/release; VEXLO_PACKAGE_PREFIX names a prefix where the package is already installed,
+# to check as it is (.ci/checks/42-debian-packages.sh: the usr/ of the unpacked packages).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-tree=${VEXLO_PACKAGE_TREE:-build/release}
-if [[ -z ${VEXLO_PACKAGE_TREE:-} ]]; then
-  cmake --preset release >/dev/null
-fi
-cmake --build "$tree"
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
-cmake --install "$tree" --prefix "$prefix" >/dev/null
+if [[ -n ${VEXLO_PACKAGE_PREFIX:-} ]]; then
+  prefix=$(realpath "$VEXLO_PACKAGE_PREFIX")
+else
+  tree=${VEXLO_PACKAGE_TREE:-build/release}
+  if [[ -z ${VEXLO_PACKAGE_TREE:-} ]]; then
+    cmake --preset release >/dev/null
+  fi
+  cmake --build "$tree"
+  prefix=$work/prefix
+  cmake --install "$tree" --prefix "$prefix" >/dev/null
+fi
 include=$prefix/include/VexloCommon
 libdir=$(dirname "$(find "$prefix" -name pkgconfig -type d)")
 
@@ -87,6 +91,7 @@ for cxx in g++ clang++; do
     # The consumer chooses its own language level; the headers need C++17.
     # shellcheck disable=SC2046
     "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" \
+      -DVEXLO_PACKAGE_VERSION="\"$(pkg-config --modversion VexloCommon)\"" \
       $(pkg-config --cflags --libs VexloCommon) \
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
     run "$work/program"

@@ -1,8 +1,11 @@
 // What crosses the boundary of an installed library besides plain calls: the type names as
 // exported data, type information (a clone keeps its class behind the base pointer) and the
-// library's exception, caught by its type. Exits with 0 when all hold.
+// library's exception, caught by its type; and the installed version header, which must agree
+// with the package that the build found (VEXLO_PACKAGE_VERSION, from the CMake package or the
+// pkg-config file). Exits with 0 when all hold.
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include <VexloCommon.h>
 
@@ -30,6 +33,14 @@ int main() {
     check(error.GetCode() == ServiceModel::kMalformedTree, "the error has code 202");
   }
 
-  if (failures == 0) std::cout << "boundary_check: names, type information and errors cross\n";
+  const std::string version = std::to_string(VEXLOCOMMON_VERSION_MAJOR) + "." +
+                              std::to_string(VEXLOCOMMON_VERSION_MINOR) + "." +
+                              std::to_string(VEXLOCOMMON_VERSION_PATCH);
+  check(version == VEXLOCOMMON_VERSION_STRING, "the version numbers make the version string");
+  check(version == VEXLO_PACKAGE_VERSION, "the headers are of the package's version");
+
+  if (failures == 0)
+    std::cout << "boundary_check: names, type information and errors cross; version " << version
+              << "\n";
   return failures == 0 ? 0 : 1;
 }

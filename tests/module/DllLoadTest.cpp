@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "VexloCommonVersion.h"
 #include "module/MessageClasses.h"
 
 namespace {
@@ -85,8 +86,8 @@ TEST(DllLoadTest, BothDllsCarryTheirVersionResource) {
     UINT fixedSize = 0;
     ASSERT_TRUE(
         VerQueryValueW(resource.data(), L"\\", reinterpret_cast<void**>(&fixed), &fixedSize));
-    const DWORD versionHigh = MAKELONG(VEXLO_VERSION_MINOR, VEXLO_VERSION_MAJOR);
-    const DWORD versionLow = MAKELONG(0, VEXLO_VERSION_PATCH);
+    const DWORD versionHigh = MAKELONG(VEXLOCOMMON_VERSION_MINOR, VEXLOCOMMON_VERSION_MAJOR);
+    const DWORD versionLow = MAKELONG(0, VEXLOCOMMON_VERSION_PATCH);
     EXPECT_EQ(fixed->dwFileVersionMS, versionHigh);
     EXPECT_EQ(fixed->dwFileVersionLS, versionLow);
     EXPECT_EQ(fixed->dwProductVersionMS, versionHigh);
@@ -95,8 +96,8 @@ TEST(DllLoadTest, BothDllsCarryTheirVersionResource) {
 
     EXPECT_EQ(VersionString(resource, L"OriginalFilename"), file);
     EXPECT_EQ(VersionString(resource, L"ProductName"), L"VexloCommon");
-    EXPECT_EQ(VersionString(resource, L"FileVersion"), VEXLO_VERSION);
-    EXPECT_EQ(VersionString(resource, L"ProductVersion"), VEXLO_VERSION);
+    EXPECT_EQ(VersionString(resource, L"FileVersion"), L"" VEXLOCOMMON_VERSION_STRING);
+    EXPECT_EQ(VersionString(resource, L"ProductVersion"), L"" VEXLOCOMMON_VERSION_STRING);
   }
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The Debian packages as a user gets them: `cmake --workflow --preset package` builds them into
+# build/package/; lintian must find no error in any of them (its warnings are listed in the
+# README); their names, versions and dependencies must be those the README gives, and apt must
+# be able to install the three together. Then all three are unpacked into a scratch root, and
+# .ci/checks/41-package.sh checks its usr/ as an installed prefix: headers that stand alone,
+# consumers built with find_package and with pkg-config, with g++ and clang++, and run against
+# the unpacked libraries; the unpacked vexlo-tree runs too.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+cmake --workflow --preset package
+out=build/package
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+major=${version%%.*}
+arch=$(dpkg --print-architecture)
+runtime=libvexlocommon$major
+debs=()
+for package in "$runtime" libvexlocommon-dev vexlo-tree; do
+  debs+=("$out/${package}_${version}_${arch}.deb")
+done
+
+echo "-- lintian"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}"
+
+echo "-- names and dependencies"
+fail() {
+  echo "$1" >&2
+  exit 1
+}
+field() { dpkg-deb --field "$1" "$2"; }
+for deb in "${debs[@]}"; do
+  [[ $(field "$deb" Version) == "$version" ]] || fail "$deb: not version $version"
+done
+# The -dev package and the tool need the libraries of exactly their own release.
+for deb in "${debs[@]:1}"; do
+  [[ ", $(field "$deb" Depends), " == *", $runtime (= $version), "* ]] ||
+    fail "$deb does not depend on $runtime (= $version): $(field "$deb" Depends)"
+done
+# A program built against the libraries will depend on at least this release of them.
+shlibs=$(dpkg-deb --ctrl-tarfile "${debs[0]}" | tar -xO ./shlibs)
+for library in libVexloCommon libServiceModel; do
+  grep -qx "$library $major $runtime (>= $version)" <<<"$shlibs" ||
+    fail "the shlibs file of $runtime lacks $library: $shlibs"
+done
+apt-get install --simulate --quiet=2 "${debs[@]/#/./}" >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for deb in "${debs[@]}"; do
+  dpkg-deb --extract "$deb" "$work/root"
+done
+
+echo "-- the unpacked vexlo-tree"
+tool=$work/root/usr/bin/vexlo-tree
+expected="vexlo-tree (VexloCommon) $version"
+[[ $(env -u LD_LIBRARY_PATH "$tool" --version) == "$expected" ]] || fail "$tool --version"
+# It finds the unpacked libraries through its RUNPATH, not the system's (there are none).
+env -u LD_LIBRARY_PATH ldd "$tool" | grep -q "libVexloCommon.so.$major => $work/root/" ||
+  fail "$tool does not load the unpacked libVexloCommon"
+
+VEXLO_PACKAGE_PREFIX=$work/root/usr bash .ci/checks/41-package.sh
+echo "-- Debian packages ok"

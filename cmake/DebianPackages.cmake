@@ -1,0 +1,101 @@
+# The Debian packages, one per install component:
+#   libvexlocommon1     Runtime      libVexloCommon.so.1 and libServiceModel.so.1
+#   libvexlocommon-dev  Development  depends on libvexlocommon1 of the same version
+#   vexlo-tree          Tool         depends on libvexlocommon1 of the same version
+# The runtime package is named, as Debian names library packages, after the SONAME of the
+# library that callers link, libVexloCommon.so.1. It holds libServiceModel.so.1 too: the two
+# are built, versioned and released together, libVexloCommon is built against exactly its
+# ServiceModel (the CMake package asks for it EXACT), and a package of each would only let two
+# halves of one release be installed at different versions. A new major version renames the
+# package along with both SONAMEs.
+#
+# Each package's other dependencies come from dpkg-shlibdeps; it finds our own libraries in the
+# build tree, since the packages being made are not installed. The runtime package ships a
+# shlibs file, so that a program built against it depends on libvexlocommon1 of at least the
+# version it was built with (minor versions only add), and activates the ldconfig trigger.
+
+set(VEXLO_PACKAGE_MAINTAINER "VexloCommon maintainers <maintainers@vexlocommon.invalid>"
+    CACHE STRING "The Maintainer of the Debian packages, as \"Name <address>\"")
+option(VEXLO_DEBIAN_DOCS
+       "Install each Debian package's changelog.gz and copyright (set by the package preset)" OFF)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VEXLO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SOURCE vexlocommon)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+
+# Each description: its summary line, then the extended description. CPack would put the
+# project's summary before each (cmake/debian/CPackOptions.cmake keeps it out).
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/debian/CPackOptions.cmake)
+string(CONCAT _vexlo_about
+  "VexloCommon holds the message classes of a browse service: a client\n"
+  "creates a service, opens a session, starts and stops a browse and\n"
+  "closes; the service answers with server, session and browse status and\n"
+  "with the result of a browse. Every message writes itself into a generic\n"
+  "tree of named, typed nodes and reads itself back from one; a tree\n"
+  "travels in a binary or a JSON wire form.\n\n")
+
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libvexlocommon${PROJECT_VERSION_MAJOR})
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
+  "message classes of the browse service and their node library\n" "${_vexlo_about}"
+  "This package holds the shared libraries: libVexloCommon, the ten\n"
+  "message classes, and libServiceModel, the node classes, the message base\n"
+  "class and both wire forms.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvexlocommon-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+  "message classes of the browse service and their node library (headers)\n"
+  "${_vexlo_about}"
+  "This package holds what a program needs to build against the libraries:\n"
+  "the C++17 headers in /usr/include/VexloCommon, the links to the shared\n"
+  "libraries, the CMake packages VexloCommon and ServiceModel, and the\n"
+  "pkg-config file VexloCommon.pc.")
+
+set(CPACK_DEBIAN_TOOL_PACKAGE_NAME vexlo-tree)
+set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
+string(CONCAT CPACK_DEBIAN_TOOL_DESCRIPTION
+  "shows, converts and checks VexloCommon type trees\n" "${_vexlo_about}"
+  "vexlo-tree shows a tree in either wire form as readable text, converts\n"
+  "between the binary and the JSON form, checks that a tree reads as a\n"
+  "given message class, and writes the tree of a new message of any class.")
+
+# Every package carries the release's changelog, in Debian's format, and the copyright file in
+# its own folder below /usr/share/doc; vexlo-tree carries its manual page. Debian keeps both
+# compressed with gzip -9n: no file name or time stamp in the header, so that the same text
+# always compresses to the same bytes.
+if(VEXLO_DEBIAN_DOCS)
+  set(_vexlo_debian ${PROJECT_BINARY_DIR}/debian)
+  find_program(VEXLO_GZIP gzip REQUIRED)
+  function(vexlo_gzip_configured template output)
+    configure_file(${template} ${output} @ONLY)
+    execute_process(COMMAND ${VEXLO_GZIP} -9nc INPUT_FILE ${output} OUTPUT_FILE ${output}.gz
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endfunction()
+
+  vexlo_gzip_configured(${CMAKE_CURRENT_LIST_DIR}/debian/changelog.in ${_vexlo_debian}/changelog)
+  # The newest entry must be this release: dpkg and lintian read the version from it.
+  file(STRINGS ${_vexlo_debian}/changelog _vexlo_entry LIMIT_COUNT 1)
+  if(NOT _vexlo_entry MATCHES "^vexlocommon \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "cmake/debian/changelog.in: the newest entry is not version "
+                        "${PROJECT_VERSION}: ${_vexlo_entry}")
+  endif()
+  foreach(_component Runtime Development Tool)
+    string(TOUPPER ${_component} _upper)
+    install(FILES ${_vexlo_debian}/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_upper}_PACKAGE_NAME}
+            COMPONENT ${_component})
+  endforeach()
+
+  vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)
+  install(FILES ${_vexlo_debian}/vexlo-tree.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT Tool)
+endif()
