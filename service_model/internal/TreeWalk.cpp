@@ -11,7 +11,6 @@
 #include "service_model/CompositeType.h"
 #include "service_model/DictionaryType.h"
 #include "service_model/UserParameters.h"
-#include "service_model/internal/OwnedPointers.h"
 
 namespace ServiceModel {
 namespace Internal {
