@@ -42,16 +42,18 @@ constexpr const char* kUsage =
     "[--sysfs-root DIR (Linux)]";
 constexpr const char* kHelp =
     "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
-    "free one). Each connection ends on its own when:\n"
-    "  --idle-timeout SECONDS   it stays silent this long: no byte received, between frames\n"
-    "                           or within one, or none of its replies taken (default 30)\n"
-    "  --frame-timeout SECONDS  one whole frame, from its first byte to its last, takes\n"
-    "                           longer than this (default 120: 16 MiB at 140 KiB/s)\n"
-    "  or a frame is past 16 MiB or holds no request. At most 32 connections are served; when\n"
-    "  all are taken, a new one takes the slot of the connection whose last completed request\n"
-    "  (or acceptance) lies furthest back.\n"
+    "free one).\n"
+    "  --idle-timeout SECONDS   the longest a connection may stay silent: no byte received,\n"
+    "                           between frames or within one, or none of its replies taken\n"
+    "                           (default 30)\n"
+    "  --frame-timeout SECONDS  the longest one whole frame may take, from its first byte to\n"
+    "                           its last (default 120: 16 MiB at 140 KiB/s)\n"
     "  --sysfs-root DIR         the sysfs tree whose tty class lists the ports (Linux only,\n"
-    "                           default /sys)\n";
+    "                           default /sys)\n"
+    "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
+    "only, and the log says which. At most 32 connections are served: when all are taken, a\n"
+    "new one takes the slot of the connection whose last completed request (or acceptance)\n"
+    "lies furthest back.\n";
 
 std::string Seconds(Clock::duration span) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";

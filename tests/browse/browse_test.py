@@ -435,6 +435,10 @@ def case_slots(args):
 def case_deadlines(args):
     """--idle-timeout bounds a silence, --frame-timeout one whole frame, and the log says
     which ended a connection."""
+    command = ([args.wrapper] if args.wrapper else []) + [args.server, "--help"]
+    usage = subprocess.run(command, capture_output=True, text=True, timeout=LINE_SECONDS)
+    assert usage.returncode == 0 and all(flag in usage.stdout for flag in
+                                         ["--idle-timeout", "--frame-timeout"]), usage
     server = Server(args, "--frame-timeout", str(FRAME_SECONDS), idle=DEADLINE_IDLE_SECONDS)
     try:
         print("-- a large frame sent steadily for longer than the idle deadline")
