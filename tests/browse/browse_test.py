@@ -44,6 +44,7 @@ class Server:
                                         stdout=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         self.seen = []
+        self.closed = set()  # the connections the server said it closed
         self.reading = threading.Event()
         self.log_closed = False
         if read_log:
@@ -87,7 +88,18 @@ class Server:
             return None
         if line is not None:
             self.seen.append(line)
+            closed = re.match(r"connection (\d+) closed", line)
+            if closed:
+                self.closed.add(int(closed.group(1)))
         return line
+
+    def wait_closed(self, numbers, seconds=IDLE_SECONDS + 10):
+        """Waits until the server said it closed each of `numbers`."""
+        deadline = time.monotonic() + seconds
+        while not set(numbers) <= self.closed and (left := deadline - time.monotonic()) > 0:
+            if self.next_line(left) is None:
+                break
+        assert set(numbers) <= self.closed, f"still open: {sorted(set(numbers) - self.closed)}"
 
     def wait_for(self, pattern, seconds=IDLE_SECONDS + 10):
         """The next line that matches `pattern`, read within `seconds`."""
@@ -406,29 +418,24 @@ def case_slots(args):
     """Thirty-two clients that are silent, slow or trickle a frame never lock a good one out."""
     server = Server(args, idle=SLOT_IDLE_SECONDS)
     server.args = args
-    sets = []
+    sets = [
+        ("32 silent", lambda peer: None, lambda peer: None, r"it completed no request in \d+ s"),
+        ("32 asking every 2 s", ask_nothing, ask_nothing, r"its last request completed \d+ s ago"),
+        ("32 trickling a frame", lambda peer: peer.sendall(struct.pack(">I", 1000)),
+         lambda peer: peer.sendall(b"\x00"), r"it completed no request"),
+    ]
     try:
-        print("-- 32 silent")
-        silent = Clients(server, 32, lambda peer: None, lambda peer: None, 1)
-        sets.append(silent)
-        server.wait_for(rf"connection {max(silent.numbers)} opened")
-        good_client_takes_a_slot(server, silent.numbers, r"it completed no request in \d+ s")
-
-        print("-- 32 asking every 2 s")
-        slow = Clients(server, 32, ask_nothing, ask_nothing, 2)
-        sets.append(slow)
-        good_client_takes_a_slot(server, slow.numbers, r"its last request completed \d+ s ago")
-
-        print("-- 32 trickling a frame")
-        trickle = Clients(server, 32, lambda peer: peer.sendall(struct.pack(">I", 1000)),
-                          lambda peer: peer.sendall(b"\x00"), 2)
-        sets.append(trickle)
-        server.wait_for(rf"connection {max(trickle.numbers)} opened")
-        good_client_takes_a_slot(server, trickle.numbers, r"it completed no request")
+        for what, first, step, why in sets:
+            print(f"-- {what}")
+            clients = Clients(server, 32, first, step, 2)
+            try:
+                server.wait_for(rf"connection {max(clients.numbers)} opened")
+                good_client_takes_a_slot(server, clients.numbers, why)
+            finally:
+                clients.stop()
+            server.wait_closed(clients.numbers)  # the next set starts with every slot free
         assert server.process.poll() is None
     finally:
-        for clients in sets:
-            clients.stop()
         server.stop_cleanly()
 
 
