@@ -13,6 +13,7 @@ import json
 import os
 import queue
 import re
+import select
 import signal
 import socket
 import struct
@@ -58,9 +59,19 @@ class Server:
         self.port = int(match.group(1))
         self.connections = 0  # the server numbers its connections from 1 in order
 
-    def connect(self):
-        """A socket of ours and the server's number for it."""
-        peer = socket.create_connection(("127.0.0.1", self.port), timeout=IDLE_SECONDS + 10)
+    def connect(self, buffer_bytes=None):
+        """A socket of ours and the server's number for it; `buffer_bytes` makes its buffers
+        small, so that they fill soon."""
+        peer = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if buffer_bytes:
+            for option in [socket.SO_RCVBUF, socket.SO_SNDBUF]:
+                peer.setsockopt(socket.SOL_SOCKET, option, buffer_bytes)
+        peer.settimeout(IDLE_SECONDS + 10)
+        try:
+            peer.connect(("127.0.0.1", self.port))
+        except OSError:
+            peer.close()
+            raise
         self.connections += 1
         return peer, self.connections
 
@@ -480,15 +491,21 @@ def case_deadlines(args):
                                    "(--frame-timeout)"), closed
 
         print("-- replies not taken")
-        peer, number = server.connect()
+        peer, number = server.connect(buffer_bytes=4096)
         with peer:
             peer.setblocking(False)
-            deadline = time.monotonic() + 30
-            while time.monotonic() < deadline:  # until the server stops reading
+            pending = b""
+            # Some 30 000 requests fill the buffers between us (a few seconds, under Wine too).
+            deadline = time.monotonic() + 90
+            while time.monotonic() < deadline:  # until the server stops reading, between frames
+                if not select.select([], [peer], [], 0.5)[1]:
+                    if not pending:
+                        break
+                    continue
                 try:
-                    peer.send(STOP_NOTHING)
-                except BlockingIOError:
-                    break
+                    pending = pending[peer.send(pending or STOP_NOTHING):]
+                except OSError:
+                    break  # the server closed it already
             line = server.wait_for(rf"connection {number} closed", seconds=30)
             assert line.endswith(f"its replies not taken for {DEADLINE_IDLE_SECONDS} s "
                                  "(--idle-timeout)"), line
