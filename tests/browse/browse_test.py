@@ -47,7 +47,6 @@ class Server:
         self.seen = []
         self.closed = set()  # the connections the server said it closed
         self.reading = threading.Event()
-        self.log_closed = False
         if read_log:
             self.reading.set()
         threading.Thread(target=self._collect, daemon=True).start()
@@ -78,9 +77,11 @@ class Server:
     def _collect(self):
         self.lines.put(self.process.stdout.readline().rstrip("\r\n"))  # CR LF under Wine
         self.reading.wait()
-        if not self.log_closed:
+        try:
             for line in self.process.stdout:
                 self.lines.put(line.rstrip("\r\n"))
+        except ValueError:
+            pass  # we closed our end (close_log, stop) before reading on
         self.lines.put(None)
 
     def resume_log(self):
@@ -88,7 +89,6 @@ class Server:
 
     def close_log(self):
         """Closes our end of the server's stdout, as a reader that went away would."""
-        self.log_closed = True
         self.process.stdout.close()
         self.reading.set()
 
