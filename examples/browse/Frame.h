@@ -28,6 +28,9 @@ ServiceModel::DataTypes::WireLimits FrameLimits();
 // The frame of `message`'s tree (named by its class). Throws what StoreTo and EncodeBinary throw.
 std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message);
 
+// The tree a frame's body holds. Throws ServiceException for one that does not decode.
+std::unique_ptr<ServiceModel::DataTypes::ServiceType> DecodeFrame(const std::string& body);
+
 // The body length a header announces.
 std::uint32_t FrameLength(const FrameHeader& header);
 

@@ -1,6 +1,6 @@
 // What browse_server does with one connection's requests: it issues service, session and
-// browse identifiers, answers each request with its status replies and acts only on
-// identifiers it issued on this connection.
+// browse identifiers, each kind counting up and never issuing one twice, answers each request
+// with its status replies and acts only on identifiers it issued on this connection.
 #ifndef EXAMPLES_BROWSE_REQUEST_HANDLER_H_
 #define EXAMPLES_BROWSE_REQUEST_HANDLER_H_
 
