@@ -39,6 +39,7 @@ done
 [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
 test -f "$root/include/VexloCommon/VexloCommon.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
+python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
 
 if [[ ! -x build/mingw/wine-run.sh ]]; then
   cmake --preset mingw >/dev/null
