@@ -5,7 +5,8 @@
 # against it with the MinGW-w64 toolchain through find_package(VexloCommon) and runs under
 # Wine with the zip's bin/ as the only folder it finds DLLs in, and so does the zip's
 # vexlo-tree.exe. Wine runs with the mingw tree's wrapper and prefix (build/mingw, made by
-# 50-mingw.sh; made here when missing).
+# 50-mingw.sh; made here when missing). Last, the README's lines for running a program of
+# one's own against the zip under Wine run as written.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -64,6 +65,13 @@ timeout 300 ctest --test-dir "$consumer" --output-on-failure --timeout 120
 if VEXLO_WINE_PATH=$work/nothing "$wine_run" "$consumer/boundary_check.exe" >/dev/null 2>&1; then
   fail "boundary_check.exe ran without the zip's bin/: the check does not see which DLLs it loads"
 fi
+
+echo "-- the README's lines for a program of one's own, on the unpacked zip"
+# In $work, beside the unpacked folder: the README's Usage program is written there as main.cpp,
+# built against the zip and run under a Wine prefix of its own, made as the README says.
+python3 tests/docs/check_samples.py README.md --group windows --workdir "$work"
+
 # Wine's own processes end before the unpacked zip is removed.
 WINEPREFIX="$(realpath build/mingw)/wineprefix" timeout 60 wineserver -w
+WINEPREFIX="$work/wineprefix" timeout 60 wineserver -w
 echo "-- Windows zip ok"
