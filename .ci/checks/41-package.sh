@@ -70,10 +70,11 @@ python3 tests/consumer/check_headers.py --installed "$include"
 # (each an #error), and the include guards that generic names would have, already defined.
 user=(-I"$PWD/tests/consumer/user" -DMODULE_EXPORT_H_ -DMESSAGES_PORT_INFO_H_ -DSERVICE_MODEL_WIRE_H_)
 # Each header compiles alone against the prefix, from a folder outside the source tree, in
-# such a project: all it includes is installed, and it includes nothing of the user's.
+# such a project: all it includes is installed, and it includes nothing of the user's. (Named
+# by its full path here, since the user's files would stand in for some by their short ones.)
 (cd "$include" && find . -name '*.h' | sort) | while read -r header; do
   (cd "$work" && g++ -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror "${user[@]}" \
-    -I"$include" -x c++ - <<<"#include <${header#./}>") ||
+    -I"$include" -x c++ - <<<"#include \"$include/${header#./}\"") ||
     { echo "does not stand alone: $header" >&2; exit 1; }
 done
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows zip as a user gets it: `cmake --workflow --preset package-mingw` builds it into
 # build/package-mingw/; it must hold exactly the DLLs, their C++ runtime, vexlo-tree.exe, the
-# import libraries, the CMake packages and the headers. Unpacked, tests/consumer builds
+# import libraries, the CMake packages, the headers, and in doc/ the README, the wire document
+# and the copyright file. Unpacked, tests/consumer builds
 # against it with the MinGW-w64 toolchain through find_package(VexloCommon) and runs under
 # Wine with the zip's bin/ as the only folder it finds DLLs in, and so does the zip's
 # vexlo-tree.exe. Wine runs with the mingw tree's wrapper and prefix (build/mingw, made by
@@ -41,6 +42,13 @@ done
 test -f "$root/include/VexloCommon/VexloCommon.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
 python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
+expected="README.md copyright.txt wire-format.md"
+[[ $(listing doc) == "$expected" ]] || fail "doc/ holds $(listing doc); expected $expected"
+for document in README.md docs/wire-format.md cmake/debian/copyright; do
+  copy=$root/doc/$(basename "$document")
+  [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
+  cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
+done
 
 if [[ ! -x build/mingw/wine-run.sh ]]; then
   cmake --preset mingw >/dev/null

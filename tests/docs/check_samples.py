@@ -17,7 +17,7 @@ A sample is marked by a comment on the line before its block:
                             of a shell command is not compared (a refusal shows in its output).
 
 Further words in the marker: file=NAME also writes the code sample into the work folder under
-NAME; cwd=work runs a shell block in the work folder (--workdir, a scratch folder by default);
+NAME, before any sample runs; cwd=work runs a shell block in the work folder (--workdir, a scratch folder by default);
 group=NAME puts the sample in a group that runs only with --group NAME (the others run only
 without --group). The comparison takes lines without their trailing blanks, ended by LF (a
 Windows program's CR LF counts as LF).
@@ -205,10 +205,12 @@ def main():
                                     "what it prints now", lineterm="")
         faults.append(f"{what}: the output differs from {name}\n" + "\n".join(diff))
 
-    for index, block in enumerate(blocks):
+    # The files first: a sample may use one that the file shows further down.
+    for block in blocks:
         if "file" in block.words:
             with open(os.path.join(work, block.words["file"]), "w", encoding="utf-8") as f:
                 f.write("\n".join(block.lines) + "\n")
+    for index, block in enumerate(blocks):
         if block.kind == "output" or block.words.get("group", "") != args.group:
             continue
         indent = block.indent
