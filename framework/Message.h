@@ -17,8 +17,8 @@
 //
 // Everything here is a template in Vexlo::Framework, instantiated inside the library's sources
 // with hidden visibility: the classes export their own members and nothing else.
-#ifndef FRAMEWORK_MESSAGE_H_
-#define FRAMEWORK_MESSAGE_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
+#define VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
 
 #include <cstddef>
 #include <string>
@@ -256,4 +256,4 @@ void Read(Class& message, ServiceModel::DataTypes::ServiceType* node, const Tabl
     ::Vexlo::Framework::Read(*this, node, members, "BrowseService::" #Class "::InitFrom");    \
   }
 
-#endif  // FRAMEWORK_MESSAGE_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_MESSAGE_H_

@@ -1,7 +1,7 @@
 // The frames of the browse example: a 4-byte big-endian length, then the binary wire form of
 // one message tree. Shared by browse_client and browse_server.
-#ifndef EXAMPLES_BROWSE_FRAME_H_
-#define EXAMPLES_BROWSE_FRAME_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
 
 #include <array>
 #include <cstddef>
@@ -42,4 +42,4 @@ std::unique_ptr<ServiceModel::DataTypes::ServiceType> ReadTree(asio::ip::tcp::so
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_FRAME_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_

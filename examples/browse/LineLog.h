@@ -1,7 +1,7 @@
 // The log of browse_server: lines that a thread of its own writes, so that a reader who stops
 // reading (a full pipe) or goes away (a broken one) never holds up or ends the server.
-#ifndef EXAMPLES_BROWSE_LINE_LOG_H_
-#define EXAMPLES_BROWSE_LINE_LOG_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
 
 #include <chrono>
 #include <cstddef>
@@ -46,4 +46,4 @@ class LineLog {
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_LINE_LOG_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_

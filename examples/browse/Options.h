@@ -1,6 +1,6 @@
 // The command lines of browse_client and browse_server: `--flag value` pairs.
-#ifndef EXAMPLES_BROWSE_OPTIONS_H_
-#define EXAMPLES_BROWSE_OPTIONS_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
 
 #include <cstdlib>
 #include <iostream>
@@ -42,4 +42,4 @@ inline bool ParseNumber(const std::string& text, unsigned long max, unsigned lon
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_OPTIONS_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
