@@ -32,12 +32,13 @@ void Varint(std::string& out, std::size_t value) {
   out += static_cast<char>(value);
 }
 
-// `size` bytes of binary: 101 composites, each inside the one before and each declaring as
-// many children as the bytes after its count could hold, then ScalarType<bool> leaves of three
-// bytes to the end, far more than maxNodes.
-std::string NestedBinary(std::size_t size) {
+// `size` bytes of binary: `levels` composites, each inside the one before and each declaring
+// as many children as the bytes after its count could hold, then ScalarType<bool> leaves of
+// three bytes to the end. Past 101 levels the first leaf is deeper than maxDepth; at 100 the
+// decoder reads a million of them before maxNodes stops it.
+std::string NestedBinary(int levels, std::size_t size) {
   std::string bytes = "VXTB\x01";
-  for (int level = 0; level <= 100; ++level) {
+  for (int level = 0; level < levels; ++level) {
     bytes += "\x01";  // CompositeType, empty name
     bytes += '\0';
     Varint(bytes, (size - bytes.size() - 4) / 3);  // the count takes 4 bytes
@@ -105,7 +106,10 @@ TEST(AddressSpaceTest, CraftedInputsAreRefusedForTheirContentWithinAGibibyte) {
     bool binary;
     long code;
   } cases[] = {
-      {"binary, nested counts", NestedBinary(16 * kMiB), true, ServiceModel::kLimitExceeded},
+      {"binary, 101 levels of counts", NestedBinary(101, 16 * kMiB), true,
+       ServiceModel::kLimitExceeded},
+      {"binary, 100 levels of counts", NestedBinary(100, 16 * kMiB), true,
+       ServiceModel::kLimitExceeded},
       {"JSON, nested arrays", NestedJson(16 * kMiB), false, ServiceModel::kLimitExceeded},
       {"JSON, a kind of 64 MiB", LongKind(64 * kMiB), false, ServiceModel::kMalformedEncoding},
   };
