@@ -20,6 +20,8 @@
 
 namespace {
 
+#ifdef VEXLO_ADDRESS_SPACE_LIMIT
+
 using namespace ServiceModel::DataTypes;
 
 constexpr std::size_t kMiB = 1024 * 1024;
@@ -70,7 +72,6 @@ std::string LongKind(std::size_t size) {
 // (another code), 2 (out of memory) or 3 (a long description, or no refusal).
 [[noreturn]] void DecodeLimited(const std::string& input, bool binary, long code,
                                 std::size_t limit) {
-#ifdef VEXLO_ADDRESS_SPACE_LIMIT
   const rlimit bound{limit, limit};
   if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(4);
   WireLimits limits;
@@ -89,16 +90,9 @@ std::string LongKind(std::size_t size) {
     status = 2;
   }
   _exit(status);
-#else
-  (void)input, (void)binary, (void)code, (void)limit;
-  _Exit(5);
-#endif
 }
 
 TEST(AddressSpaceTest, CraftedInputsAreRefusedForTheirContentWithinAGibibyte) {
-#ifndef VEXLO_ADDRESS_SPACE_LIMIT
-  GTEST_SKIP() << "the address space is limited on Linux, and not under a sanitizer";
-#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* what;
@@ -118,7 +112,14 @@ TEST(AddressSpaceTest, CraftedInputsAreRefusedForTheirContentWithinAGibibyte) {
     EXPECT_EXIT(DecodeLimited(c.input, c.binary, c.code, 1024 * kMiB), ::testing::ExitedWithCode(0),
                 "");
   }
-#endif
 }
+
+#else
+
+TEST(AddressSpaceTest, CraftedInputsAreRefusedForTheirContentWithinAGibibyte) {
+  GTEST_SKIP() << "the address space is limited on Linux only, and not under a sanitizer";
+}
+
+#endif
 
 }  // namespace
