@@ -27,15 +27,9 @@ void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserPara
 
 void RaiseInElement(const char* source, const wchar_t* wireName, std::size_t index,
                     const ServiceException& fault) {
-  std::wstring what = fault.GetDescription();
-  const std::string& inner = fault.GetSource();
-  if (!inner.empty() && what.size() > inner.size() + 1 &&
-      std::equal(inner.begin(), inner.end(), what.begin()) && what[inner.size()] == L':' &&
-      what[inner.size() + 1] == L' ') {
-    what.erase(0, inner.size() + 2);
-  }
-  Vexlo::Framework::RaiseMalformed(
-      source, std::wstring(wireName) + L" element " + std::to_wstring(index) + L": " + what);
+  Vexlo::Framework::RaiseMalformed(source, std::wstring(wireName) + L" element " +
+                                               std::to_wstring(index) + L": " +
+                                               fault.GetDescription());
 }
 
 }  // namespace DataTypes

@@ -11,6 +11,7 @@
 #include "service_model/SequenceType.h"
 #include "service_model/ServiceException.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/SharedNames.h"
 
 namespace ServiceModel {
@@ -59,12 +60,14 @@ void InitDictionary(DictionaryType* node, Dictionary& map) {
   if (node == nullptr) RaiseMalformed(kInitSource, L"the dictionary node is null");
   auto* keys = dynamic_cast<SequenceType<std::wstring>*>(node->GetKeys());
   if (keys == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() + L"\" has no keys of kind " +
+    RaiseMalformed(kInitSource, L"dictionary " + Internal::QuoteInput(node->GetName()) +
+                                    L" has no keys of kind " +
                                     Internal::WideKindName(Internal::NodeKind::SequenceText));
   }
   auto* values = dynamic_cast<AnyTypeSequenceType*>(node->GetValues());
   if (values == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary \"" + node->GetName() + L"\" has no values of kind " +
+    RaiseMalformed(kInitSource, L"dictionary " + Internal::QuoteInput(node->GetName()) +
+                                    L" has no values of kind " +
                                     Internal::WideKindName(Internal::NodeKind::AnySequence));
   }
   const std::vector<std::wstring>& keyValues = *keys->GetValuePtr();

@@ -15,8 +15,7 @@ using ServiceModel::Internal::WideKindName;
 using ServiceModel::Internal::Widen;
 
 void RaiseMalformed(const char* source, const std::wstring& what) {
-  throw ServiceModel::ServiceException(Widen(source) + L": " + what, source,
-                                       ServiceModel::kMalformedTree);
+  throw ServiceModel::ServiceException(what, source, ServiceModel::kMalformedTree);
 }
 
 TreeReader::TreeReader(ServiceType* node, const char* source) : m_Source(source) {

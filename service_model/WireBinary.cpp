@@ -273,6 +273,10 @@ class BinaryDecoder {
         continue;
       }
       --top.remaining;
+      if (top.claimed != 0) {
+        --top.claimed;
+        m_Reservations.Release(top.least);
+      }
       const Role role = top.kind == NodeKind::AnySequence         ? Role::AnyElement
                         : top.kind == NodeKind::CompositeSequence ? Role::RecordElement
                                                                   : Role::Node;
@@ -292,6 +296,8 @@ class BinaryDecoder {
     Internal::ReadName name;            // a wrapper's name until then
     std::uint32_t remaining;
     unsigned char parts;  // a dictionary's parts still to come: 1 keys, 2 values
+    unsigned char least;  // the fewest bytes of one element
+    std::size_t claimed;  // elements still to come whose room m_Reservations holds
   };
 
   void Header() {
@@ -325,8 +331,7 @@ class BinaryDecoder {
         const std::uint32_t count = Count(kLeastNodeBytes, L"children");
         auto node = Internal::MakeNamed<CompositeType>(name);
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastNodeBytes);
       }
       case NodeKind::ScalarUnsigned:
         return std::make_unique<ScalarType<unsigned int>>(Varint(L"an unsigned value"),
@@ -366,15 +371,14 @@ class BinaryDecoder {
         if (present != 1) {
           Malformed(at, L"wrapped-node flag " + std::to_wstring(present) + L"; expected 0 or 1");
         }
-        m_Stack.push_back({kind, nullptr, std::move(name), 1, 0});
+        m_Stack.push_back({kind, nullptr, std::move(name), 1, 0, 0, 0});
         return nullptr;
       }
       case NodeKind::AnySequence: {
         const std::uint32_t count = Count(kLeastElementBytes, L"elements");
         auto node = Internal::MakeNamed<AnyTypeSequenceType>(name);
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastElementBytes);
       }
       case NodeKind::Dictionary: {
         const std::size_t at = m_Pos;
@@ -384,7 +388,7 @@ class BinaryDecoder {
         }
         auto node = Internal::MakeNamed<DictionaryType>(name);
         if (parts == 0) return node;
-        Push(kind, std::move(node), parts == 3 ? 2 : 1);
+        Push(kind, std::move(node), parts == 3 ? 2 : 1, 0);
         m_Stack.back().parts = parts;
         return nullptr;
       }
@@ -402,8 +406,7 @@ class BinaryDecoder {
         auto node = std::make_unique<CompositeSequenceType>(std::move(name.own), prototype.get());
         prototype.release();
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastElementBytes);
       }
       case NodeKind::Unknown:
         break;
@@ -429,9 +432,28 @@ class BinaryDecoder {
     return name;
   }
 
+  // Pushes the frame of a container of `count` elements, each of at least `least` bytes; a
+  // container of nodes reserves what m_Reservations grants it (none for a dictionary, whose
+  // `least` is 0 and whose parts take no room of its own).
   std::unique_ptr<ServiceType> Push(NodeKind kind, std::unique_ptr<ServiceType> node,
-                                    std::uint32_t count) {
-    m_Stack.push_back({kind, std::move(node), Internal::ReadName(), count, 0});
+                                    std::uint32_t count, std::size_t least) {
+    std::size_t room = 0;
+    if (least != 0) {
+      room = m_Reservations.Claim(count, least, m_Size - m_Pos);
+      switch (kind) {
+        case NodeKind::Composite:
+          static_cast<CompositeType&>(*node).Reserve(room);
+          break;
+        case NodeKind::AnySequence:
+          static_cast<AnyTypeSequenceType&>(*node).Reserve(room);
+          break;
+        default:
+          static_cast<CompositeSequenceType&>(*node).Reserve(room);
+          break;
+      }
+    }
+    m_Stack.push_back({kind, std::move(node), Internal::ReadName(), count, 0,
+                       static_cast<unsigned char>(least), room});
     return nullptr;
   }
 
@@ -472,7 +494,10 @@ class BinaryDecoder {
     const std::size_t at = m_Pos;
     const std::uint32_t count = Count(kLeastValueBytes, L"values");
     m_Budget.Values(count, [&] { return At(at); });
-    values->reserve(count);
+    // Filled at once, with no container opened meanwhile: the claim ends as it is made.
+    const std::size_t room = m_Reservations.Claim(count, kLeastValueBytes, m_Size - m_Pos);
+    m_Reservations.Release(room * kLeastValueBytes);
+    values->reserve(room);
     return count;
   }
 
@@ -549,6 +574,7 @@ class BinaryDecoder {
   std::size_t m_Size;
   std::size_t m_Pos = 0;
   Internal::WireBudget m_Budget;
+  Internal::ReservationBudget m_Reservations;
   std::vector<Frame> m_Stack;
 };
 
