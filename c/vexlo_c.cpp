@@ -109,6 +109,18 @@ int Fail(int code, const char* function, const char* format, ...) noexcept {
   return code;
 }
 
+// A size for a message: %lu is the one conversion of a size that every C runtime knows.
+unsigned long Number(std::size_t size) noexcept { return static_cast<unsigned long>(size); }
+
+// How much of a key (valid UTF-8) a message shows: at most 200 bytes, cut between characters.
+int Shown(const char* key, std::size_t size) noexcept {
+  std::size_t shown = std::min<std::size_t>(size, 200);
+  while (shown < size && shown > 0 && (static_cast<unsigned char>(key[shown]) & 0xC0) == 0x80) {
+    --shown;
+  }
+  return static_cast<int>(shown);
+}
+
 // Records a failure whose message is `text` as it stands.
 int FailWithText(int code, const char* text) noexcept {
   t_lastError.code = code;
@@ -322,13 +334,13 @@ int FindMemberOf(const char* function, const vexlo_message& message, int member,
 int DecodeText(const char* function, const char* what, const char* text, std::size_t size,
                std::wstring* out) {
   if (text == nullptr && size != 0) {
-    return Fail(VEXLO_E_ARGUMENT, function, "%s is null with a size of %zu", what, size);
+    return Fail(VEXLO_E_ARGUMENT, function, "%s is null with a size of %lu", what, Number(size));
   }
   std::size_t bad = 0;
   std::wstring decoded = ServiceModel::Internal::DecodeUtf8(text, size, &bad);
   if (bad != ServiceModel::Internal::kUtf8Valid) {
-    return Fail(VEXLO_E_UTF8, function, "%s is not strict UTF-8 (the sequence at byte %zu)", what,
-                bad);
+    return Fail(VEXLO_E_UTF8, function, "%s is not strict UTF-8 (the sequence at byte %lu)", what,
+                Number(bad));
   }
   *out = std::move(decoded);
   return VEXLO_OK;
@@ -428,7 +440,7 @@ int FindProperty(const char* function, const vexlo_message* port, const char* ke
   const auto found = bag.find(*wideKey);
   if (found == bag.end()) {
     return Fail(VEXLO_E_NOT_FOUND, function, "no property of the key \"%.*s\"",
-                static_cast<int>(std::min<std::size_t>(key_size, 200)), key);
+                Shown(key, key_size), key);
   }
   *value = &found->second;
   return VEXLO_OK;
@@ -452,7 +464,7 @@ int FindScalar(const char* function, const vexlo_message* port, const char* key,
   const int held = KindOf(*value);
   if (held != kind) {
     return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" is of kind %d, not %d",
-                static_cast<int>(std::min<std::size_t>(key_size, 200)), key, held, kind);
+                Shown(key, key_size), key, held, kind);
   }
   *scalar = static_cast<const ScalarType<T>*>(value->GetServiceType());
   return VEXLO_OK;
@@ -667,8 +679,8 @@ int VEXLO_CALL vexlo_port_at(vexlo_message* response, size_t index, vexlo_messag
     if (port == nullptr) return NullArgument(function, "port");
     auto& records = static_cast<BrowseResponseOut&>(*response->object).m_PortCollection;
     if (index >= records.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "port %zu is past the %zu ports", index,
-                  records.size());
+      return Fail(VEXLO_E_ARGUMENT, function, "port %lu is past the %lu ports", Number(index),
+                  Number(records.size()));
     }
     auto& ports = response->ports;
     if (ports.size() < records.size()) ports.resize(records.size());
@@ -717,8 +729,8 @@ int VEXLO_CALL vexlo_port_remove(vexlo_message* response, size_t index) {
     }
     auto& records = static_cast<BrowseResponseOut&>(*response->object).m_PortCollection;
     if (index >= records.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "port %zu is past the %zu ports", index,
-                  records.size());
+      return Fail(VEXLO_E_ARGUMENT, function, "port %lu is past the %lu ports", Number(index),
+                  Number(records.size()));
     }
     auto& ports = response->ports;
     if (index < ports.size()) ports.erase(ports.begin() + static_cast<std::ptrdiff_t>(index));
@@ -747,8 +759,8 @@ int VEXLO_CALL vexlo_property_key(const vexlo_message* port, size_t index, const
     if (size == nullptr) return NullArgument(function, "size");
     const Bag& bag = BagOf(*port);
     if (index >= bag.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "property %zu is past the %zu properties", index,
-                  bag.size());
+      return Fail(VEXLO_E_ARGUMENT, function, "property %lu is past the %lu properties",
+                  Number(index), Number(bag.size()));
     }
     if (!port->keysListed) {
       // UTF-8 in byte order is code point order, whatever order wchar_t gives the bag.
@@ -869,7 +881,7 @@ int VEXLO_CALL vexlo_property_get_node(const vexlo_message* port, const char* ke
     if (int code = FindProperty(function, port, key, key_size, &value, &wideKey)) return code;
     if (value->GetServiceType() == nullptr) {
       return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" holds no value",
-                  static_cast<int>(std::min<std::size_t>(key_size, 200)), key);
+                  Shown(key, key_size), key);
     }
     HandOut(EncodeTree(*value->GetServiceType(), form), bytes, size);
     return VEXLO_OK;
