@@ -1,6 +1,6 @@
 # What `cmake --install` writes, one concern per file: the libraries, the public headers, the
-# CMake packages, the pkg-config file and the tool. Everything lands below one prefix in the GNU
-# layout, so that the package files can find the rest relative to themselves.
+# CMake packages, the pkg-config file, the tool and the C interface. Everything lands below one
+# prefix in the GNU layout, so that the package files can find the rest relative to themselves.
 include(GNUInstallDirs)
 
 # The headers of both libraries share one folder of their own below the include folder, so that
@@ -13,3 +13,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallCMakePackages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallTools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallCInterface.cmake)
