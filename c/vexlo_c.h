@@ -5,7 +5,8 @@
    encoded and decoded through the functions below; texts are UTF-8 given as pointer and length.
    Functions that return int return VEXLO_OK or an error code and leave their outputs untouched
    on error; the last failure's code and message are kept per thread
-   (vexlo_last_error_code, vexlo_last_error_message).
+   (vexlo_last_error_code, vexlo_last_error_message). Distinct messages may be used on any
+   threads at once; one message (a response with its ports) by one thread at a time.
 
      vexlo_message* request = NULL;
      uint8_t* bytes = NULL;
