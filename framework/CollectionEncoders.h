@@ -42,6 +42,9 @@ CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
   return sequence.release();
 }
 
+// Throws the std::invalid_argument of a null record at `index`, for both roads of writing.
+[[noreturn]] void RaiseNullRecord(std::size_t index);
+
 // Raises again, from `source`, the kMalformedTree error `fault` that element `index` of the
 // collection `wireName` raised: "<source>: <wireName> element <index>: <what>", where <what>
 // is the fault's description without the "<its source>: " it starts with.
