@@ -152,7 +152,8 @@ class ByteReader {
     const std::size_t position = m_Position;
     if (position >= m_Children) {
       m_Input.Note([&] {
-        return MalformedFault(m_Source, ChildFault(ChildProblem::Missing, position, wireName, kind));
+        return MalformedFault(m_Source,
+                              ChildFault(ChildProblem::Missing, position, wireName, kind));
       });
       return false;
     }

@@ -50,8 +50,8 @@ DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map) {
 }
 
 void InitDictionary(DictionaryType* node, Dictionary& map) {
-  using Vexlo::Framework::RaiseMalformed;
   using Vexlo::Framework::kInitDictionarySource;
+  using Vexlo::Framework::RaiseMalformed;
   if (node == nullptr) RaiseMalformed(kInitDictionarySource, L"the dictionary node is null");
   auto* keys = dynamic_cast<SequenceType<std::wstring>*>(node->GetKeys());
   if (keys == nullptr) throw Vexlo::Framework::DictionaryPartFault(node->GetName(), true);

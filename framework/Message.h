@@ -53,19 +53,20 @@ constexpr MemberEntry<Class, Value> Member(const wchar_t* wireName, Value Class:
 template <typename Class>
 struct MemberTable;
 
-#define VEXLO_MEMBER_TABLE(Class, ...)                                            \
-  template <>                                                                     \
-  struct MemberTable<::BrowseService::Class> {                                    \
+#define VEXLO_MEMBER_TABLE(Class, ...)                                           \
+  template <>                                                                    \
+  struct MemberTable<::BrowseService::Class> {                                   \
     static constexpr char kOwner[] = "BrowseService::" #Class;                   \
     static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom"; \
-    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                     \
+    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                    \
   };
 
 // How a member of each type travels and is copied. Write and Read are twin calls of the tree
 // writer and reader, Encode and Decode their twins on the bytes (Decode fills the member's
-// Copied, which a new object's member table hands over with Take). Copy makes what operator= and the copy constructor hand over with Take,
-// which cannot throw; Free runs in the destructor. A value member copies as a value and frees
-// nothing; only an owning collection of records copies deep and frees its records.
+// Copied, which a new object's member table hands over with Take). Copy makes what operator= and
+// the copy constructor hand over with Take, which cannot throw; Free runs in the destructor. A
+// value member copies as a value and frees nothing; only an owning collection of records copies
+// deep and frees its records.
 template <typename Value>
 struct PlainMember {
   using Copied = Value;
@@ -312,8 +313,7 @@ void DecodeMembers(ByteReader& bytes, FreshMembers<Class>& fresh, std::index_seq
 template <typename Class>
 void DecodeMembers(ByteReader& bytes, FreshMembers<Class>& fresh) {
   DecodeMembers<Class>(
-      bytes, fresh,
-      std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(fresh)>>>());
+      bytes, fresh, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(fresh)>>>());
 }
 
 template <typename Record>
@@ -337,14 +337,12 @@ void ByteReader::Records(const wchar_t* wireName,
                          ServiceModel::Internal::OwnedVector<Record>& records) {
   if (!Child(wireName, NodeKind::CompositeSequence)) return;
   if (m_In.HasPrototype()) m_In.SkipText(L"a prototype name");
-  const std::uint32_t count =
-      m_In.Count(ServiceModel::Internal::kLeastElementBytes, L"elements");
+  const std::uint32_t count = m_In.Count(ServiceModel::Internal::kLeastElementBytes, L"elements");
   records.Reserve(count);
   for (std::uint32_t i = 0; i < count; ++i) {
     const bool faulted = m_Input.Faulted();
     FreshMembers<Record> fresh;
-    ByteReader item(m_Input, Role::RecordElement, m_Depth + 2,
-                    MemberTable<Record>::kReadSource);
+    ByteReader item(m_Input, Role::RecordElement, m_Depth + 2, MemberTable<Record>::kReadSource);
     DecodeMembers<Record>(item, fresh);
     // InitCompositeSequence tells where a record's kMalformedTree was met.
     if (!faulted && m_Input.Faulted() &&
@@ -398,18 +396,26 @@ void DecodeMessage(std::string_view bytes, Class& message,
     ::Vexlo::Framework::Construct(*this);                                                     \
   }                                                                                           \
   Class::Class(const Class& other) : ::ServiceModel::StubProxy::UserParameters() {            \
-    ::Vexlo::Framework::CopyConstruct(*this, other, ::Vexlo::Framework::MemberTable<Class>::kMembers, ::Vexlo::Framework::MemberTable<Class>::kOwner);       \
+    ::Vexlo::Framework::CopyConstruct(*this, other,                                           \
+                                      ::Vexlo::Framework::MemberTable<Class>::kMembers,       \
+                                      ::Vexlo::Framework::MemberTable<Class>::kOwner);        \
   }                                                                                           \
-  Class::~Class() { ::Vexlo::Framework::Destroy(*this, ::Vexlo::Framework::MemberTable<Class>::kMembers); }                            \
+  Class::~Class() {                                                                           \
+    ::Vexlo::Framework::Destroy(*this, ::Vexlo::Framework::MemberTable<Class>::kMembers);     \
+  }                                                                                           \
   Class& Class::operator=(const Class& other) {                                               \
-    return ::Vexlo::Framework::Assign(*this, other, ::Vexlo::Framework::MemberTable<Class>::kMembers, ::Vexlo::Framework::MemberTable<Class>::kOwner);       \
+    return ::Vexlo::Framework::Assign(*this, other,                                           \
+                                      ::Vexlo::Framework::MemberTable<Class>::kMembers,       \
+                                      ::Vexlo::Framework::MemberTable<Class>::kOwner);        \
   }                                                                                           \
   ::ServiceModel::StubProxy::UserParameters* Class::Copy() const { return new Class(*this); } \
   ::ServiceModel::DataTypes::ServiceType* Class::StoreTo(const wchar_t* name) {               \
-    return ::Vexlo::Framework::Store(*this, name, ::Vexlo::Framework::MemberTable<Class>::kMembers);                                   \
+    return ::Vexlo::Framework::Store(*this, name,                                             \
+                                     ::Vexlo::Framework::MemberTable<Class>::kMembers);       \
   }                                                                                           \
   void Class::InitFrom(::ServiceModel::DataTypes::ServiceType* node) {                        \
-    ::Vexlo::Framework::Read(*this, node, ::Vexlo::Framework::MemberTable<Class>::kMembers, ::Vexlo::Framework::MemberTable<Class>::kReadSource);    \
+    ::Vexlo::Framework::Read(*this, node, ::Vexlo::Framework::MemberTable<Class>::kMembers,   \
+                             ::Vexlo::Framework::MemberTable<Class>::kReadSource);            \
   }
 
 #endif  // FRAMEWORK_MESSAGE_H_

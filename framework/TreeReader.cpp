@@ -44,7 +44,8 @@ void TreeReader::Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Di
 
 ServiceType& TreeReader::Take(const wchar_t* wireName, NodeKind kind) {
   // Bounded by Size(), so a short tree is reported, never read past its last child.
-  if (m_Position >= m_Root->Size()) Fail(ChildFault(ChildProblem::Missing, m_Position, wireName, kind));
+  if (m_Position >= m_Root->Size())
+    Fail(ChildFault(ChildProblem::Missing, m_Position, wireName, kind));
   ServiceType* child = *(m_Root->BeginIterator() + static_cast<std::ptrdiff_t>(m_Position));
   if (child == nullptr) Fail(ChildFault(ChildProblem::Null, m_Position, wireName, kind));
   ++m_Position;

@@ -19,9 +19,8 @@ class ScalarType : public ServiceType {
 
   // The value, by value (a text is returned as a copy).
   T GetValue() const;
-  // The value in place: a text read without a copy. Inline, so that it adds nothing to the
-  // library's exported surface.
-  const T& Value() const noexcept { return m_Value; }
+  // The value in place: a text read without a copy.
+  const T& Value() const noexcept;
   void SetValue(T value);
 
   ParamType GetType() const override;

@@ -14,13 +14,13 @@
 #include "messages/internal/StartBrowseInMembers.h"
 #include "messages/internal/StopBrowseInMembers.h"
 
-#define VEXLOWIRE_DEFINE(Class)                                                              \
-  std::string EncodeBinary(const Class& message) {                                           \
-    return ::Vexlo::Framework::EncodeMessage(message);                                       \
-  }                                                                                          \
-  void DecodeBinary(std::string_view bytes, Class& message,                                  \
-                    const ::ServiceModel::DataTypes::WireLimits& limits) {                   \
-    ::Vexlo::Framework::DecodeMessage(bytes, message, limits);                               \
+#define VEXLOWIRE_DEFINE(Class)                                            \
+  std::string EncodeBinary(const Class& message) {                         \
+    return ::Vexlo::Framework::EncodeMessage(message);                     \
+  }                                                                        \
+  void DecodeBinary(std::string_view bytes, Class& message,                \
+                    const ::ServiceModel::DataTypes::WireLimits& limits) { \
+    ::Vexlo::Framework::DecodeMessage(bytes, message, limits);             \
   }
 
 namespace BrowseService {

@@ -46,9 +46,9 @@
 //   std::bad_alloc) leaves `message` unchanged: the members are read into a new object and
 //   handed over only once every byte has been read. Names in the bytes are checked but not
 //   compared, and children after the members are checked and ignored, as by the tree road.
-#define VEXLOWIRE_DECLARE(Class)                                                 \
-  VEXLOWIRE_API std::string EncodeBinary(const Class& message);                  \
-  VEXLOWIRE_API void DecodeBinary(std::string_view bytes, Class& message,        \
+#define VEXLOWIRE_DECLARE(Class)                                          \
+  VEXLOWIRE_API std::string EncodeBinary(const Class& message);           \
+  VEXLOWIRE_API void DecodeBinary(std::string_view bytes, Class& message, \
                                   const ServiceModel::DataTypes::WireLimits& limits = {});
 
 namespace BrowseService {

@@ -22,10 +22,10 @@ namespace Vexlo {
 namespace Framework {
 
 VEXLO_MEMBER_TABLE(BrowseResponseOut,
-    Member(kServiceId, &BrowseService::BrowseResponseOut::m_ServiceId),
-    Member(kSessionId, &BrowseService::BrowseResponseOut::m_SessionId),
-    Member(kBrowseId, &BrowseService::BrowseResponseOut::m_BrowseId),
-    Member(kPortCollection, &BrowseService::BrowseResponseOut::m_PortCollection))
+                   Member(kServiceId, &BrowseService::BrowseResponseOut::m_ServiceId),
+                   Member(kSessionId, &BrowseService::BrowseResponseOut::m_SessionId),
+                   Member(kBrowseId, &BrowseService::BrowseResponseOut::m_BrowseId),
+                   Member(kPortCollection, &BrowseService::BrowseResponseOut::m_PortCollection))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -21,11 +21,11 @@ namespace Vexlo {
 namespace Framework {
 
 VEXLO_MEMBER_TABLE(BrowseStatusOut,
-    Member(kServiceId, &BrowseService::BrowseStatusOut::m_ServiceId),
-    Member(kSessionId, &BrowseService::BrowseStatusOut::m_SessionId),
-    Member(kBrowseId, &BrowseService::BrowseStatusOut::m_BrowseId),
-    Member(kStatusCode, &BrowseService::BrowseStatusOut::m_StatusCode),
-    Member(kBrowseStatus, &BrowseService::BrowseStatusOut::m_BrowseStatus))
+                   Member(kServiceId, &BrowseService::BrowseStatusOut::m_ServiceId),
+                   Member(kSessionId, &BrowseService::BrowseStatusOut::m_SessionId),
+                   Member(kBrowseId, &BrowseService::BrowseStatusOut::m_BrowseId),
+                   Member(kStatusCode, &BrowseService::BrowseStatusOut::m_StatusCode),
+                   Member(kBrowseStatus, &BrowseService::BrowseStatusOut::m_BrowseStatus))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -18,10 +18,9 @@
 namespace Vexlo {
 namespace Framework {
 
-VEXLO_MEMBER_TABLE(CloseIn,
-    Member(kServiceId, &BrowseService::CloseIn::m_ServiceId),
-    Member(kSessionId, &BrowseService::CloseIn::m_SessionId),
-    Member(kBrowseId, &BrowseService::CloseIn::m_BrowseId))
+VEXLO_MEMBER_TABLE(CloseIn, Member(kServiceId, &BrowseService::CloseIn::m_ServiceId),
+                   Member(kSessionId, &BrowseService::CloseIn::m_SessionId),
+                   Member(kBrowseId, &BrowseService::CloseIn::m_BrowseId))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -16,8 +16,7 @@
 namespace Vexlo {
 namespace Framework {
 
-VEXLO_MEMBER_TABLE(PortInfo,
-    Member(kPropertyBag, &BrowseService::PortInfo::m_PropertyBag))
+VEXLO_MEMBER_TABLE(PortInfo, Member(kPropertyBag, &BrowseService::PortInfo::m_PropertyBag))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -20,10 +20,10 @@ namespace Vexlo {
 namespace Framework {
 
 VEXLO_MEMBER_TABLE(ServerStatusOut,
-    Member(kServiceId, &BrowseService::ServerStatusOut::m_ServiceId),
-    Member(kSessionId, &BrowseService::ServerStatusOut::m_SessionId),
-    Member(kStatusCode, &BrowseService::ServerStatusOut::m_StatusCode),
-    Member(kServerStatus, &BrowseService::ServerStatusOut::m_ServerStatus))
+                   Member(kServiceId, &BrowseService::ServerStatusOut::m_ServiceId),
+                   Member(kSessionId, &BrowseService::ServerStatusOut::m_SessionId),
+                   Member(kStatusCode, &BrowseService::ServerStatusOut::m_StatusCode),
+                   Member(kServerStatus, &BrowseService::ServerStatusOut::m_ServerStatus))
 
 }  // namespace Framework
 }  // namespace Vexlo

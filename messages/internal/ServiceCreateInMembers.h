@@ -18,8 +18,9 @@ namespace Vexlo {
 namespace Framework {
 
 VEXLO_MEMBER_TABLE(ServiceCreateIn,
-    Member(kServiceId, &BrowseService::ServiceCreateIn::m_ServiceId),
-    Member(kServiceSpecification, &BrowseService::ServiceCreateIn::m_ServiceSpecification))
+                   Member(kServiceId, &BrowseService::ServiceCreateIn::m_ServiceId),
+                   Member(kServiceSpecification,
+                          &BrowseService::ServiceCreateIn::m_ServiceSpecification))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -18,10 +18,10 @@
 namespace Vexlo {
 namespace Framework {
 
-VEXLO_MEMBER_TABLE(SessionOpenIn,
-    Member(kServiceId, &BrowseService::SessionOpenIn::m_ServiceId),
-    Member(kSessionId, &BrowseService::SessionOpenIn::m_SessionId),
-    Member(kSessionConfiguration, &BrowseService::SessionOpenIn::m_SessionConfiguration))
+VEXLO_MEMBER_TABLE(SessionOpenIn, Member(kServiceId, &BrowseService::SessionOpenIn::m_ServiceId),
+                   Member(kSessionId, &BrowseService::SessionOpenIn::m_SessionId),
+                   Member(kSessionConfiguration,
+                          &BrowseService::SessionOpenIn::m_SessionConfiguration))
 
 }  // namespace Framework
 }  // namespace Vexlo

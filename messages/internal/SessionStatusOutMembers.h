@@ -20,10 +20,10 @@ namespace Vexlo {
 namespace Framework {
 
 VEXLO_MEMBER_TABLE(SessionStatusOut,
-    Member(kServiceId, &BrowseService::SessionStatusOut::m_ServiceId),
-    Member(kSessionId, &BrowseService::SessionStatusOut::m_SessionId),
-    Member(kStatusCode, &BrowseService::SessionStatusOut::m_StatusCode),
-    Member(kSessionStatus, &BrowseService::SessionStatusOut::m_SessionStatus))
+                   Member(kServiceId, &BrowseService::SessionStatusOut::m_ServiceId),
+                   Member(kSessionId, &BrowseService::SessionStatusOut::m_SessionId),
+                   Member(kStatusCode, &BrowseService::SessionStatusOut::m_StatusCode),
+                   Member(kSessionStatus, &BrowseService::SessionStatusOut::m_SessionStatus))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -19,11 +19,10 @@
 namespace Vexlo {
 namespace Framework {
 
-VEXLO_MEMBER_TABLE(StartBrowseIn,
-    Member(kServiceId, &BrowseService::StartBrowseIn::m_ServiceId),
-    Member(kSessionId, &BrowseService::StartBrowseIn::m_SessionId),
-    Member(kBrowseId, &BrowseService::StartBrowseIn::m_BrowseId),
-    Member(kBrowseParameters, &BrowseService::StartBrowseIn::m_BrowseParameters))
+VEXLO_MEMBER_TABLE(StartBrowseIn, Member(kServiceId, &BrowseService::StartBrowseIn::m_ServiceId),
+                   Member(kSessionId, &BrowseService::StartBrowseIn::m_SessionId),
+                   Member(kBrowseId, &BrowseService::StartBrowseIn::m_BrowseId),
+                   Member(kBrowseParameters, &BrowseService::StartBrowseIn::m_BrowseParameters))
 
 }  // namespace Framework
 }  // namespace Vexlo

@@ -18,10 +18,9 @@
 namespace Vexlo {
 namespace Framework {
 
-VEXLO_MEMBER_TABLE(StopBrowseIn,
-    Member(kServiceId, &BrowseService::StopBrowseIn::m_ServiceId),
-    Member(kSessionId, &BrowseService::StopBrowseIn::m_SessionId),
-    Member(kBrowseId, &BrowseService::StopBrowseIn::m_BrowseId))
+VEXLO_MEMBER_TABLE(StopBrowseIn, Member(kServiceId, &BrowseService::StopBrowseIn::m_ServiceId),
+                   Member(kSessionId, &BrowseService::StopBrowseIn::m_SessionId),
+                   Member(kBrowseId, &BrowseService::StopBrowseIn::m_BrowseId))
 
 }  // namespace Framework
 }  // namespace Vexlo

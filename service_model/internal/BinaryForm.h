@@ -110,7 +110,9 @@ class BinaryEncoder {
     return std::move(m_Out);
   }
 
-  void Tag(NodeKind kind) { Byte(static_cast<unsigned char>(static_cast<unsigned char>(kind) + 1)); }
+  void Tag(NodeKind kind) {
+    Byte(static_cast<unsigned char>(static_cast<unsigned char>(kind) + 1));
+  }
 
   void Byte(unsigned char byte) {
     *Room(1) = static_cast<char>(byte);
@@ -143,9 +145,9 @@ class BinaryEncoder {
       return;
     }
     if (length > 0xFFFFFFFFu) {
-      RaiseWire(kEncodeSource, kUnencodableTree,
-                DescribeNode(kind, name, depth) +
-                    L" holds a text longer than 4294967295 bytes in UTF-8");
+      RaiseWire(
+          kEncodeSource, kUnencodableTree,
+          DescribeNode(kind, name, depth) + L" holds a text longer than 4294967295 bytes in UTF-8");
     }
     char prefix[kMaxVarintBytes];
     const std::size_t used = PutVarint(prefix, static_cast<std::uint32_t>(length));
@@ -206,7 +208,8 @@ class BinaryEncoder {
         break;
       }
       case NodeKind::AnyValue: {
-        const DataTypes::ServiceType* wrapped = static_cast<const AnyTypeServiceType&>(node).GetValue();
+        const DataTypes::ServiceType* wrapped =
+            static_cast<const AnyTypeServiceType&>(node).GetValue();
         Byte(wrapped != nullptr ? 1 : 0);
         if (wrapped != nullptr) m_Pending.push_back({wrapped, below, Role::Node});
         break;

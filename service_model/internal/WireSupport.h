@@ -7,9 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "service_model/internal/NodeKinds.h"
-
 #include "service_model/Wire.h"
+#include "service_model/internal/NodeKinds.h"
 
 namespace ServiceModel {
 namespace Internal {
