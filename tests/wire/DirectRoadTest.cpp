@@ -161,7 +161,7 @@ std::unique_ptr<PortInfo> PortOfEveryKind() {
   }
   at->Add(new ScalarType<std::wstring>(L"bottom", L"\U0001F600"));
   bag[L"deep"] = AnyType(top.release());
-  bag[std::wstring(L"\0key\U0001F600", 5)] = AnyType(new ScalarType<unsigned int>(0, L""));
+  bag[std::wstring(1, L'\0') + L"key\U0001F600"] = AnyType(new ScalarType<unsigned int>(0, L""));
   return port;
 }
 
