@@ -358,7 +358,9 @@ void ByteReader::Records(const wchar_t* wireName,
 // The binary form of `message`: what EncodeBinary writes for the tree StoreTo(nullptr) makes.
 template <typename Class>
 std::string EncodeMessage(const Class& message) {
-  ServiceModel::Internal::BinaryEncoder out;
+  // Most messages take less: a flat one about a hundred bytes, a response 350 for one record.
+  constexpr std::size_t kFirstRoom = 512;
+  ServiceModel::Internal::BinaryEncoder out(kFirstRoom);
   out.Header();
   ByteWriter root(out, Class::m_TypeName, ServiceModel::Internal::Role::Node, 0,
                   std::tuple_size_v<decltype(MemberTable<Class>::kMembers)>);

@@ -83,6 +83,10 @@ inline int UnZigZag(std::uint32_t value) {
 // each node in the order Write below writes them, Node for a subtree it holds, and Finish.
 class BinaryEncoder {
  public:
+  BinaryEncoder() = default;
+  // Starts with room for `bytes`, so that an output of about that size is allocated once.
+  explicit BinaryEncoder(std::size_t bytes) : m_Out(bytes, '\0') {}
+
   std::string Encode(const DataTypes::ServiceType& root) {
     Header();
     Node(root, 0);
