@@ -81,7 +81,7 @@ for cxx in g++ clang++; do
   fi
   cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${where[@]}" >/dev/null
   cmake --build "$build" >/dev/null
-  for program in browse_example boundary_check; do
+  for program in browse_example boundary_check wire_check; do
     run "$build/$program"
   done
 
@@ -96,5 +96,10 @@ for cxx in g++ clang++; do
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
     run "$work/program"
   done
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumer/WireCheck.cpp \
+    $(pkg-config --cflags --libs VexloWire) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir VexloWire)" -o "$work/program"
+  run "$work/program"
 done
 echo "-- package ok"
