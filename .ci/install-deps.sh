@@ -16,8 +16,9 @@ else
   # Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
   # client and server).
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
-  # The benchmarks' protobuf peer, and python3 for bench/compare.
-  packages+=(libprotobuf-dev protobuf-compiler python3)
+  # The benchmarks' protobuf peer, and python3 for bench/compare and the checks of the headers
+  # and of the README's samples; xxd, which one of those samples runs.
+  packages+=(libprotobuf-dev protobuf-compiler python3 xxd)
   # The ABI check against abi/: abidw and abidiff (libabigail).
   packages+=(abigail-tools)
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian

@@ -1,7 +1,7 @@
 // Counts the heap allocations of the benchmark binary and of the libraries it loads: the
 // binary replaces the global operator new, which on Linux also serves the shared libraries.
-#ifndef BENCH_ALLOCATIONS_H_
-#define BENCH_ALLOCATIONS_H_
+#ifndef VEXLOCOMMON_BENCH_ALLOCATIONS_H_
+#define VEXLOCOMMON_BENCH_ALLOCATIONS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -88,4 +88,4 @@ void MeasureHeapCalls(benchmark::State& state, std::size_t ports, Code&& code) {
 
 }  // namespace Bench
 
-#endif  // BENCH_ALLOCATIONS_H_
+#endif  // VEXLOCOMMON_BENCH_ALLOCATIONS_H_

@@ -2,8 +2,8 @@
 // response of P ports, each with a bag of eight properties, four texts of 12 characters
 // (PortName, Manufacturer, Description, DeviceClass) and four numbers (BaudRate, DataBits,
 // PortNumber, FlowControl).
-#ifndef BENCH_WORKLOAD_H_
-#define BENCH_WORKLOAD_H_
+#ifndef VEXLOCOMMON_BENCH_WORKLOAD_H_
+#define VEXLOCOMMON_BENCH_WORKLOAD_H_
 
 #include <cstddef>
 #include <memory>
@@ -40,4 +40,4 @@ bool SameResponse(const BrowseService::BrowseResponseOut& a,
 
 }  // namespace Bench
 
-#endif  // BENCH_WORKLOAD_H_
+#endif  // VEXLOCOMMON_BENCH_WORKLOAD_H_

@@ -71,7 +71,8 @@ string(CONCAT CPACK_DEBIAN_TOOL_DESCRIPTION
   "given message class, and writes the tree of a new message of any class.")
 
 # Every package carries the release's changelog, in Debian's format, and the copyright file in
-# its own folder below /usr/share/doc; vexlo-tree carries its manual page. Debian keeps both
+# its own folder below /usr/share/doc, the -dev package also the README and the wire forms'
+# document; vexlo-tree carries its manual page. Debian keeps both
 # compressed with gzip -9n: no file name or time stamp in the header, so that the same text
 # always compresses to the same bytes.
 if(VEXLO_DEBIAN_DOCS)
@@ -95,6 +96,18 @@ if(VEXLO_DEBIAN_DOCS)
     install(FILES ${_vexlo_debian}/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_upper}_PACKAGE_NAME}
             COMPONENT ${_component})
+  endforeach()
+
+  # The -dev package carries the documents of cmake/InstallDocs.cmake, compressed as Debian
+  # keeps documentation; a change to one of them configures the tree again.
+  foreach(_document IN LISTS VEXLO_DOCUMENTS)
+    get_filename_component(_name ${_document} NAME)
+    execute_process(COMMAND ${VEXLO_GZIP} -9nc INPUT_FILE ${_document}
+                    OUTPUT_FILE ${_vexlo_debian}/${_name}.gz COMMAND_ERROR_IS_FATAL ANY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_document})
+    install(FILES ${_vexlo_debian}/${_name}.gz
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
+            COMPONENT Development)
   endforeach()
 
   vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)

@@ -1,7 +1,10 @@
-# The public headers, in the same folders as in the source tree, so that their includes
-# ("service_model/...", "messages/...", "module/Export.h") resolve below the package's include
+# The public headers, in the same folders as in the source tree, below the package's include
 # folder, include/VexloCommon/; the umbrella header sits at its root for
-# `#include <VexloCommon.h>`, beside VexloCommonVersion.h, which the build writes. The
+# `#include <VexloCommon.h>`, beside VexloCommonVersion.h, which the build writes. The headers
+# include one another by paths relative to themselves ("ServiceType.h", "../module/Export.h";
+# the umbrella "messages/...", from the root), which the compiler resolves beside the including
+# file before it searches the include path: a user's module/Export.h earlier on the path is
+# never taken (tests/consumer/check_headers.py holds every installed header to it). The
 # framework's headers and service_model/internal/ are the libraries' own business and stay
 # behind.
 install(

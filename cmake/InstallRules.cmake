@@ -1,5 +1,5 @@
 # What `cmake --install` writes, one concern per file: the libraries, the public headers, the
-# CMake packages, the pkg-config file and the tool. Everything lands below one prefix in the GNU
+# CMake packages, the pkg-config file, the tool and the documents. Everything lands below one prefix in the GNU
 # layout, so that the package files can find the rest relative to themselves.
 include(GNUInstallDirs)
 
@@ -13,3 +13,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallCMakePackages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallTools.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallDocs.cmake)

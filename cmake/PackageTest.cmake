@@ -19,3 +19,14 @@ add_test(
                     -DCMAKE_PREFIX_PATH=${_vexlo_prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
     --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure)
 set_tests_properties(package.consumer PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 300)
+
+# The installed headers cannot pick up a user's file or clash with a user's include guard:
+# each includes the others by a path beside itself, and every header of the tree has a guard
+# with the project's prefix (tests/consumer/check_headers.py says what to change).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME package.headers
+           COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/consumer/check_headers.py
+                   --installed ${_vexlo_prefix}/${VEXLO_INSTALL_INCLUDEDIR} --tree ${PROJECT_SOURCE_DIR})
+  set_tests_properties(package.headers PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 60)
+endif()

@@ -7,8 +7,8 @@
 // kUnequalKeyValueCount). The byte reader therefore only notes the first fault of the shape,
 // in the order InitFrom would meet it, reads what does not fit as a node of any kind, and goes
 // on checking the bytes to their end; ByteInput::Raise throws the fault noted, if any.
-#ifndef FRAMEWORK_BYTE_READER_H_
-#define FRAMEWORK_BYTE_READER_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_BYTE_READER_H_
+#define VEXLOCOMMON_FRAMEWORK_BYTE_READER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -199,4 +199,4 @@ class ByteReader {
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_BYTE_READER_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_BYTE_READER_H_

@@ -1,8 +1,8 @@
 // Writes one message straight into the binary wire form, without its tree: the twin of
 // TreeWriter, each call writing the bytes that EncodeBinary writes for the child the
 // TreeWriter call of the same name adds, so that a message's bytes are the same by both roads.
-#ifndef FRAMEWORK_BYTE_WRITER_H_
-#define FRAMEWORK_BYTE_WRITER_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_BYTE_WRITER_H_
+#define VEXLOCOMMON_FRAMEWORK_BYTE_WRITER_H_
 
 #include <cstddef>
 #include <string>
@@ -100,4 +100,4 @@ class ByteWriter {
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_BYTE_WRITER_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_BYTE_WRITER_H_

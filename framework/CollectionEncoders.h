@@ -3,8 +3,8 @@
 // Record collection node, as StoreCompositeSequence writes it:
 //   CompositeSequenceType <wire name>, prototype: a new default record
 //     CompositeType "item"  - the tree of each record, in the collection's order
-#ifndef FRAMEWORK_COLLECTION_ENCODERS_H_
-#define FRAMEWORK_COLLECTION_ENCODERS_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_COLLECTION_ENCODERS_H_
+#define VEXLOCOMMON_FRAMEWORK_COLLECTION_ENCODERS_H_
 
 #include <cstddef>
 #include <iterator>
@@ -78,4 +78,4 @@ void InitCompositeSequence(CompositeSequenceType* node, std::vector<Record*>& co
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // FRAMEWORK_COLLECTION_ENCODERS_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_COLLECTION_ENCODERS_H_

@@ -6,8 +6,8 @@
 //     values: AnyTypeSequenceType "values"       - one AnyTypeServiceType "value" per key, at
 //                                                   the key's index, wrapping a copy of the
 //                                                   value's node (or none for an empty value)
-#ifndef FRAMEWORK_DICTIONARY_ENCODERS_H_
-#define FRAMEWORK_DICTIONARY_ENCODERS_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_DICTIONARY_ENCODERS_H_
+#define VEXLOCOMMON_FRAMEWORK_DICTIONARY_ENCODERS_H_
 
 #include <map>
 #include <string>
@@ -42,4 +42,4 @@ void InitDictionary(DictionaryType* node, Dictionary& map);
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // FRAMEWORK_DICTIONARY_ENCODERS_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_DICTIONARY_ENCODERS_H_

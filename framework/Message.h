@@ -13,8 +13,8 @@
 //
 // Everything here is a template in Vexlo::Framework, instantiated inside the libraries'
 // sources with hidden visibility: the classes export their own members and nothing else.
-#ifndef FRAMEWORK_MESSAGE_H_
-#define FRAMEWORK_MESSAGE_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
+#define VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
 
 #include <cstddef>
 #include <string>
@@ -420,4 +420,4 @@ void DecodeMessage(std::string_view bytes, Class& message,
                              ::Vexlo::Framework::MemberTable<Class>::kReadSource);            \
   }
 
-#endif  // FRAMEWORK_MESSAGE_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_MESSAGE_H_

@@ -1,7 +1,7 @@
 // The faults a message's reader reports, worded once for both roads: the tree reader
 // (InitFrom) and the byte reader (the direct DecodeBinary), which must refuse alike.
-#ifndef FRAMEWORK_READ_FAULTS_H_
-#define FRAMEWORK_READ_FAULTS_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_READ_FAULTS_H_
+#define VEXLOCOMMON_FRAMEWORK_READ_FAULTS_H_
 
 #include <cstddef>
 #include <string>
@@ -44,4 +44,4 @@ ServiceModel::ServiceException ElementFault(const char* source, const wchar_t* w
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_READ_FAULTS_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_READ_FAULTS_H_

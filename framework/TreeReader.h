@@ -1,6 +1,6 @@
 // Reads the children of one message's tree by position, checking each before it is used.
-#ifndef FRAMEWORK_TREE_READER_H_
-#define FRAMEWORK_TREE_READER_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_TREE_READER_H_
+#define VEXLOCOMMON_FRAMEWORK_TREE_READER_H_
 
 #include <cstddef>
 #include <string>
@@ -73,4 +73,4 @@ class TreeReader {
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_TREE_READER_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_TREE_READER_H_

@@ -1,6 +1,6 @@
 // Builds the tree of one message: the root and its children in member order.
-#ifndef FRAMEWORK_TREE_WRITER_H_
-#define FRAMEWORK_TREE_WRITER_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_TREE_WRITER_H_
+#define VEXLOCOMMON_FRAMEWORK_TREE_WRITER_H_
 
 #include <cstddef>
 #include <memory>
@@ -56,4 +56,4 @@ class TreeWriter {
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_TREE_WRITER_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_TREE_WRITER_H_

@@ -1,7 +1,7 @@
 // The wire names: the fixed names of the nodes that carry members and their parts.
 // Readers never compare them; they are written by StoreTo and named in error descriptions.
-#ifndef FRAMEWORK_WIRE_NAMES_H_
-#define FRAMEWORK_WIRE_NAMES_H_
+#ifndef VEXLOCOMMON_FRAMEWORK_WIRE_NAMES_H_
+#define VEXLOCOMMON_FRAMEWORK_WIRE_NAMES_H_
 
 namespace Vexlo {
 namespace Framework {
@@ -31,4 +31,4 @@ constexpr wchar_t kItem[] = L"item";
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // FRAMEWORK_WIRE_NAMES_H_
+#endif  // VEXLOCOMMON_FRAMEWORK_WIRE_NAMES_H_

@@ -5,8 +5,8 @@
 // The tree itself must come out of every InitFrom unchanged.
 //
 // Any other outcome aborts, which the fuzzing engine (or the replay main) reports as a crash.
-#ifndef FUZZ_MESSAGE_CHECKS_H_
-#define FUZZ_MESSAGE_CHECKS_H_
+#ifndef VEXLOCOMMON_FUZZ_MESSAGE_CHECKS_H_
+#define VEXLOCOMMON_FUZZ_MESSAGE_CHECKS_H_
 
 #include <string>
 
@@ -22,4 +22,4 @@ void CheckEveryMessage(ServiceModel::DataTypes::ServiceType* tree);
 
 }  // namespace VexloFuzz
 
-#endif  // FUZZ_MESSAGE_CHECKS_H_
+#endif  // VEXLOCOMMON_FUZZ_MESSAGE_CHECKS_H_

@@ -23,8 +23,8 @@
 // character itself, 0xF0 or above is followed by the character's code (4 bytes).
 // Bytes past the end read as zero. Depth, node count and so size are bounded: past the
 // bounds, containers are read as empty.
-#ifndef FUZZ_TREE_CODEC_H_
-#define FUZZ_TREE_CODEC_H_
+#ifndef VEXLOCOMMON_FUZZ_TREE_CODEC_H_
+#define VEXLOCOMMON_FUZZ_TREE_CODEC_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,4 +55,4 @@ std::unique_ptr<ServiceModel::StubProxy::UserParameters> NewMessage(std::size_t 
 
 }  // namespace VexloFuzz
 
-#endif  // FUZZ_TREE_CODEC_H_
+#endif  // VEXLOCOMMON_FUZZ_TREE_CODEC_H_

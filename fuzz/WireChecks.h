@@ -6,8 +6,8 @@
 // themselves. Then every message class reads the tree (fuzz/MessageChecks.h).
 //
 // Any other outcome aborts, which the fuzzing engine (or the replay main) reports as a crash.
-#ifndef FUZZ_WIRE_CHECKS_H_
-#define FUZZ_WIRE_CHECKS_H_
+#ifndef VEXLOCOMMON_FUZZ_WIRE_CHECKS_H_
+#define VEXLOCOMMON_FUZZ_WIRE_CHECKS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -20,4 +20,4 @@ void CheckWireInput(WireForm form, const std::uint8_t* data, std::size_t size);
 
 }  // namespace VexloFuzz
 
-#endif  // FUZZ_WIRE_CHECKS_H_
+#endif  // VEXLOCOMMON_FUZZ_WIRE_CHECKS_H_

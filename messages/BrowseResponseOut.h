@@ -1,13 +1,13 @@
 // The reply that delivers the result of a browse: its identifiers and the port records found.
-#ifndef MESSAGES_BROWSE_RESPONSE_OUT_H_
-#define MESSAGES_BROWSE_RESPONSE_OUT_H_
+#ifndef VEXLOCOMMON_MESSAGES_BROWSE_RESPONSE_OUT_H_
+#define VEXLOCOMMON_MESSAGES_BROWSE_RESPONSE_OUT_H_
 
 #include <string>
 #include <vector>
 
-#include "messages/PortInfo.h"
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
+#include "PortInfo.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -52,4 +52,4 @@ class VEXLOCOMMON_API BrowseResponseOut : public ServiceModel::StubProxy::UserPa
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_BROWSE_RESPONSE_OUT_H_
+#endif  // VEXLOCOMMON_MESSAGES_BROWSE_RESPONSE_OUT_H_

@@ -1,11 +1,11 @@
 // The reply that reports the status of a browse.
-#ifndef MESSAGES_BROWSE_STATUS_OUT_H_
-#define MESSAGES_BROWSE_STATUS_OUT_H_
+#ifndef VEXLOCOMMON_MESSAGES_BROWSE_STATUS_OUT_H_
+#define VEXLOCOMMON_MESSAGES_BROWSE_STATUS_OUT_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -39,4 +39,4 @@ class VEXLOCOMMON_API BrowseStatusOut : public ServiceModel::StubProxy::UserPara
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_BROWSE_STATUS_OUT_H_
+#endif  // VEXLOCOMMON_MESSAGES_BROWSE_STATUS_OUT_H_

@@ -1,11 +1,11 @@
 // The close request, naming its target by service, session and browse.
-#ifndef MESSAGES_CLOSE_IN_H_
-#define MESSAGES_CLOSE_IN_H_
+#ifndef VEXLOCOMMON_MESSAGES_CLOSE_IN_H_
+#define VEXLOCOMMON_MESSAGES_CLOSE_IN_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -37,4 +37,4 @@ class VEXLOCOMMON_API CloseIn : public ServiceModel::StubProxy::UserParameters {
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_CLOSE_IN_H_
+#endif  // VEXLOCOMMON_MESSAGES_CLOSE_IN_H_

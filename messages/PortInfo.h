@@ -1,13 +1,13 @@
 // The record of one port: an open bag of named properties, each holding a node of any kind.
-#ifndef MESSAGES_PORT_INFO_H_
-#define MESSAGES_PORT_INFO_H_
+#ifndef VEXLOCOMMON_MESSAGES_PORT_INFO_H_
+#define VEXLOCOMMON_MESSAGES_PORT_INFO_H_
 
 #include <map>
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/AnyType.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/AnyType.h"
+#include "../service_model/UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -47,4 +47,4 @@ class VEXLOCOMMON_API PortInfo : public ServiceModel::StubProxy::UserParameters 
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_PORT_INFO_H_
+#endif  // VEXLOCOMMON_MESSAGES_PORT_INFO_H_

@@ -1,12 +1,12 @@
 // The request that creates a service: its identifier and the service's definition as XML.
-#ifndef MESSAGES_SERVICE_CREATE_IN_H_
-#define MESSAGES_SERVICE_CREATE_IN_H_
+#ifndef VEXLOCOMMON_MESSAGES_SERVICE_CREATE_IN_H_
+#define VEXLOCOMMON_MESSAGES_SERVICE_CREATE_IN_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
-#include "service_model/XmlValue.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
+#include "../service_model/XmlValue.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -37,4 +37,4 @@ class VEXLOCOMMON_API ServiceCreateIn : public ServiceModel::StubProxy::UserPara
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_SERVICE_CREATE_IN_H_
+#endif  // VEXLOCOMMON_MESSAGES_SERVICE_CREATE_IN_H_

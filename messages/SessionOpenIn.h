@@ -1,12 +1,12 @@
 // The request that opens a session of a service, with the session's configuration as XML.
-#ifndef MESSAGES_SESSION_OPEN_IN_H_
-#define MESSAGES_SESSION_OPEN_IN_H_
+#ifndef VEXLOCOMMON_MESSAGES_SESSION_OPEN_IN_H_
+#define VEXLOCOMMON_MESSAGES_SESSION_OPEN_IN_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
-#include "service_model/XmlValue.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
+#include "../service_model/XmlValue.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -38,4 +38,4 @@ class VEXLOCOMMON_API SessionOpenIn : public ServiceModel::StubProxy::UserParame
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_SESSION_OPEN_IN_H_
+#endif  // VEXLOCOMMON_MESSAGES_SESSION_OPEN_IN_H_

@@ -1,11 +1,11 @@
 // The reply that reports the status of a session.
-#ifndef MESSAGES_SESSION_STATUS_OUT_H_
-#define MESSAGES_SESSION_STATUS_OUT_H_
+#ifndef VEXLOCOMMON_MESSAGES_SESSION_STATUS_OUT_H_
+#define VEXLOCOMMON_MESSAGES_SESSION_STATUS_OUT_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -38,4 +38,4 @@ class VEXLOCOMMON_API SessionStatusOut : public ServiceModel::StubProxy::UserPar
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_SESSION_STATUS_OUT_H_
+#endif  // VEXLOCOMMON_MESSAGES_SESSION_STATUS_OUT_H_

@@ -1,12 +1,12 @@
 // The request that starts a browse of a session, with the browse parameters as XML.
-#ifndef MESSAGES_START_BROWSE_IN_H_
-#define MESSAGES_START_BROWSE_IN_H_
+#ifndef VEXLOCOMMON_MESSAGES_START_BROWSE_IN_H_
+#define VEXLOCOMMON_MESSAGES_START_BROWSE_IN_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
-#include "service_model/XmlValue.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
+#include "../service_model/XmlValue.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -39,4 +39,4 @@ class VEXLOCOMMON_API StartBrowseIn : public ServiceModel::StubProxy::UserParame
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_START_BROWSE_IN_H_
+#endif  // VEXLOCOMMON_MESSAGES_START_BROWSE_IN_H_

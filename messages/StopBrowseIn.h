@@ -1,11 +1,11 @@
 // The request that stops a browse of a session.
-#ifndef MESSAGES_STOP_BROWSE_IN_H_
-#define MESSAGES_STOP_BROWSE_IN_H_
+#ifndef VEXLOCOMMON_MESSAGES_STOP_BROWSE_IN_H_
+#define VEXLOCOMMON_MESSAGES_STOP_BROWSE_IN_H_
 
 #include <string>
 
-#include "module/Export.h"
-#include "service_model/UserParameters.h"
+#include "../module/Export.h"
+#include "../service_model/UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -37,4 +37,4 @@ class VEXLOCOMMON_API StopBrowseIn : public ServiceModel::StubProxy::UserParamet
 
 }  // namespace BrowseService
 
-#endif  // MESSAGES_STOP_BROWSE_IN_H_
+#endif  // VEXLOCOMMON_MESSAGES_STOP_BROWSE_IN_H_

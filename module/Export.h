@@ -1,8 +1,8 @@
 // Export declarations of VexloCommon: the one header of the library module that the message
 // headers include, and the one place where the Linux shared library and the 32-bit Windows
 // DLL differ for its users.
-#ifndef MODULE_EXPORT_H_
-#define MODULE_EXPORT_H_
+#ifndef VEXLOCOMMON_MODULE_EXPORT_H_
+#define VEXLOCOMMON_MODULE_EXPORT_H_
 
 #if defined(_WIN32)
 #if defined(VEXLOCOMMON_BUILDING)
@@ -14,4 +14,4 @@
 #define VEXLOCOMMON_API __attribute__((visibility("default")))
 #endif
 
-#endif  // MODULE_EXPORT_H_
+#endif  // VEXLOCOMMON_MODULE_EXPORT_H_

@@ -6,8 +6,8 @@
 // name in TypeNames.cpp, its include in VexloCommon.h, one line at the end of kAll below and
 // its Fill in tests/support/MessageFill.h; then write the golden files (write_golden) and the
 // fuzz seeds (seed_corpus) again.
-#ifndef MODULE_MESSAGE_CLASSES_H_
-#define MODULE_MESSAGE_CLASSES_H_
+#ifndef VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
+#define VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
 
 #include <cstddef>
 #include <memory>
@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "module/VexloCommon.h"
+#include "VexloCommon.h"
 
 namespace MessageClasses {
 
@@ -98,4 +98,4 @@ inline std::unique_ptr<ServiceModel::StubProxy::UserParameters> Make(std::string
 
 }  // namespace MessageClasses
 
-#endif  // MODULE_MESSAGE_CLASSES_H_
+#endif  // VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_

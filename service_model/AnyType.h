@@ -1,12 +1,12 @@
 // A member value that holds a node of any kind.
-#ifndef SERVICE_MODEL_ANY_TYPE_H_
-#define SERVICE_MODEL_ANY_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_H_
 
 #include <memory>
 
-#include "service_model/Export.h"
-#include "service_model/ServiceType.h"
-#include "service_model/UserParameters.h"
+#include "Export.h"
+#include "ServiceType.h"
+#include "UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -52,4 +52,4 @@ inline void swap(AnyType& a, AnyType& b) noexcept { a.swap(b); }
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_ANY_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_H_

@@ -1,11 +1,11 @@
 // Nodes that carry a node of any kind: the wrapper and the sequence of wrappers.
-#ifndef SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
-#define SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
 
 #include <memory>
 #include <vector>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -79,4 +79,4 @@ class SERVICEMODEL_API AnyTypeSequenceType : public ServiceType {
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_ANY_TYPE_SERVICE_TYPE_H_

@@ -1,11 +1,11 @@
 // A node holding a sequence of composite elements, made alike from one element prototype.
-#ifndef SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_
-#define SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_
 
 #include <memory>
 #include <vector>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace StubProxy {
@@ -61,4 +61,4 @@ class SERVICEMODEL_API CompositeSequenceType : public ServiceType {
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_SEQUENCE_TYPE_H_

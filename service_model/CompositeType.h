@@ -1,10 +1,10 @@
 // A node with named children of any kind: the root of every message's tree.
-#ifndef SERVICE_MODEL_COMPOSITE_TYPE_H_
-#define SERVICE_MODEL_COMPOSITE_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_TYPE_H_
 
 #include <vector>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -56,4 +56,4 @@ class SERVICEMODEL_API CompositeType : public ServiceType {
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_COMPOSITE_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_COMPOSITE_TYPE_H_

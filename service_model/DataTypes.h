@@ -1,20 +1,20 @@
 // The whole interface of the service-model library.
-#ifndef SERVICE_MODEL_DATA_TYPES_H_
-#define SERVICE_MODEL_DATA_TYPES_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_DATA_TYPES_H_
+#define VEXLOCOMMON_SERVICE_MODEL_DATA_TYPES_H_
 
-#include "service_model/AnyType.h"
-#include "service_model/AnyTypeServiceType.h"
-#include "service_model/CompositeSequenceType.h"
-#include "service_model/CompositeType.h"
-#include "service_model/DictionaryType.h"
-#include "service_model/NamedPrototype.h"
-#include "service_model/ScalarType.h"
-#include "service_model/SequenceType.h"
-#include "service_model/ServiceException.h"
-#include "service_model/ServiceType.h"
-#include "service_model/ToText.h"
-#include "service_model/UserParameters.h"
-#include "service_model/Wire.h"
-#include "service_model/XmlValue.h"
+#include "AnyType.h"
+#include "AnyTypeServiceType.h"
+#include "CompositeSequenceType.h"
+#include "CompositeType.h"
+#include "DictionaryType.h"
+#include "NamedPrototype.h"
+#include "ScalarType.h"
+#include "SequenceType.h"
+#include "ServiceException.h"
+#include "ServiceType.h"
+#include "ToText.h"
+#include "UserParameters.h"
+#include "Wire.h"
+#include "XmlValue.h"
 
-#endif  // SERVICE_MODEL_DATA_TYPES_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_DATA_TYPES_H_

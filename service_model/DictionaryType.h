@@ -1,10 +1,10 @@
 // A node holding a keys node and a values node: the carrier of a named-value map.
-#ifndef SERVICE_MODEL_DICTIONARY_TYPE_H_
-#define SERVICE_MODEL_DICTIONARY_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_DICTIONARY_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_DICTIONARY_TYPE_H_
 
 #include <memory>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -49,4 +49,4 @@ class SERVICEMODEL_API DictionaryType : public ServiceType {
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_DICTIONARY_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_DICTIONARY_TYPE_H_

@@ -1,7 +1,7 @@
 // Export declarations of the ServiceModel library, and the one place where the
 // Linux shared library and the 32-bit Windows DLL differ for its users.
-#ifndef SERVICE_MODEL_EXPORT_H_
-#define SERVICE_MODEL_EXPORT_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
+#define VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
 
 #if defined(_WIN32)
 #if defined(SERVICEMODEL_BUILDING)
@@ -13,4 +13,4 @@
 #define SERVICEMODEL_API __attribute__((visibility("default")))
 #endif
 
-#endif  // SERVICE_MODEL_EXPORT_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_

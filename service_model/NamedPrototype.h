@@ -1,10 +1,10 @@
 // The stand-in that a decoded record collection holds in place of its element prototype.
-#ifndef SERVICE_MODEL_NAMED_PROTOTYPE_H_
-#define SERVICE_MODEL_NAMED_PROTOTYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_NAMED_PROTOTYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_NAMED_PROTOTYPE_H_
 
 #include <string>
 
-#include "service_model/UserParameters.h"
+#include "UserParameters.h"
 
 namespace ServiceModel {
 namespace StubProxy {
@@ -32,4 +32,4 @@ class SERVICEMODEL_API NamedPrototype : public UserParameters {
 }  // namespace StubProxy
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_NAMED_PROTOTYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_NAMED_PROTOTYPE_H_

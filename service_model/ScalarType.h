@@ -1,10 +1,10 @@
 // A node holding one value.
-#ifndef SERVICE_MODEL_SCALAR_TYPE_H_
-#define SERVICE_MODEL_SCALAR_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_SCALAR_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_SCALAR_TYPE_H_
 
 #include <string>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -44,4 +44,4 @@ extern template class SERVICEMODEL_API ScalarType<std::wstring>;
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_SCALAR_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_SCALAR_TYPE_H_

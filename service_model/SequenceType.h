@@ -1,11 +1,11 @@
 // A node holding a vector of values.
-#ifndef SERVICE_MODEL_SEQUENCE_TYPE_H_
-#define SERVICE_MODEL_SEQUENCE_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_SEQUENCE_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_SEQUENCE_TYPE_H_
 
 #include <string>
 #include <vector>
 
-#include "service_model/ServiceType.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -45,4 +45,4 @@ extern template class SERVICEMODEL_API SequenceType<std::wstring>;
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_SEQUENCE_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_SEQUENCE_TYPE_H_

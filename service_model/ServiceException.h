@@ -1,11 +1,11 @@
 // The one exception type of the service-model library and of the messages built on it.
-#ifndef SERVICE_MODEL_SERVICE_EXCEPTION_H_
-#define SERVICE_MODEL_SERVICE_EXCEPTION_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_SERVICE_EXCEPTION_H_
+#define VEXLOCOMMON_SERVICE_MODEL_SERVICE_EXCEPTION_H_
 
 #include <exception>
 #include <string>
 
-#include "service_model/Export.h"
+#include "Export.h"
 
 namespace ServiceModel {
 
@@ -58,4 +58,4 @@ class SERVICEMODEL_API ServiceException : public std::exception {
 
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_SERVICE_EXCEPTION_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_SERVICE_EXCEPTION_H_

@@ -1,11 +1,11 @@
 // The base of every node of a type tree.
-#ifndef SERVICE_MODEL_SERVICE_TYPE_H_
-#define SERVICE_MODEL_SERVICE_TYPE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_SERVICE_TYPE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_SERVICE_TYPE_H_
 
 #include <cstddef>
 #include <string>
 
-#include "service_model/Export.h"
+#include "Export.h"
 
 namespace ServiceModel {
 namespace Internal {
@@ -81,4 +81,4 @@ class SERVICEMODEL_API ServiceType {
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_SERVICE_TYPE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_SERVICE_TYPE_H_

@@ -1,10 +1,10 @@
 // A readable rendering of a type tree, for people and for comparing trees.
-#ifndef SERVICE_MODEL_TO_TEXT_H_
-#define SERVICE_MODEL_TO_TEXT_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_TO_TEXT_H_
+#define VEXLOCOMMON_SERVICE_MODEL_TO_TEXT_H_
 
 #include <string>
 
-#include "service_model/Export.h"
+#include "Export.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -30,4 +30,4 @@ SERVICEMODEL_API std::string ToText(const ServiceType& node);
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_TO_TEXT_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_TO_TEXT_H_

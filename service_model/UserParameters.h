@@ -1,11 +1,11 @@
 // The base class of every message: a parameter name, the three virtual operations that
 // carry a message to and from a type tree, and the contract of the message classes.
-#ifndef SERVICE_MODEL_USER_PARAMETERS_H_
-#define SERVICE_MODEL_USER_PARAMETERS_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_USER_PARAMETERS_H_
+#define VEXLOCOMMON_SERVICE_MODEL_USER_PARAMETERS_H_
 
 #include <string>
 
-#include "service_model/Export.h"
+#include "Export.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -86,4 +86,4 @@ class SERVICEMODEL_API UserParameters {
 }  // namespace StubProxy
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_USER_PARAMETERS_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_USER_PARAMETERS_H_

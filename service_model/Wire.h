@@ -15,16 +15,16 @@
 // refuse everything else with a ServiceException and stop at the receiver's limits before
 // allocating past them. A refused input leaves nothing allocated behind. Neither encoders nor
 // decoders recurse along a tree's depth.
-#ifndef SERVICE_MODEL_WIRE_H_
-#define SERVICE_MODEL_WIRE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_WIRE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_WIRE_H_
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "service_model/Export.h"
-#include "service_model/ServiceType.h"
+#include "Export.h"
+#include "ServiceType.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -70,4 +70,4 @@ SERVICEMODEL_API std::unique_ptr<ServiceType> DecodeJson(std::string_view json,
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_WIRE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_WIRE_H_

@@ -1,11 +1,11 @@
 // A member value that holds an XML text.
-#ifndef SERVICE_MODEL_XML_VALUE_H_
-#define SERVICE_MODEL_XML_VALUE_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_XML_VALUE_H_
+#define VEXLOCOMMON_SERVICE_MODEL_XML_VALUE_H_
 
 #include <string>
 
-#include "service_model/Export.h"
-#include "service_model/UserParameters.h"
+#include "Export.h"
+#include "UserParameters.h"
 
 namespace ServiceModel {
 namespace DataTypes {
@@ -49,4 +49,4 @@ inline void swap(XmlValue& a, XmlValue& b) noexcept { a.swap(b); }
 }  // namespace DataTypes
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_XML_VALUE_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_XML_VALUE_H_

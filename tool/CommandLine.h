@@ -1,6 +1,6 @@
 // The command line of vexlo-tree: parses it and runs the subcommand it names.
-#ifndef TOOL_COMMAND_LINE_H_
-#define TOOL_COMMAND_LINE_H_
+#ifndef VEXLOCOMMON_TOOL_COMMAND_LINE_H_
+#define VEXLOCOMMON_TOOL_COMMAND_LINE_H_
 
 namespace VexloTree {
 
@@ -10,4 +10,4 @@ int RunCommandLine(int argc, const char* const* argv);
 
 }  // namespace VexloTree
 
-#endif  // TOOL_COMMAND_LINE_H_
+#endif  // VEXLOCOMMON_TOOL_COMMAND_LINE_H_

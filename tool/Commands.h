@@ -1,8 +1,8 @@
 // The four subcommands of vexlo-tree, apart from how the command line names them. Each writes
 // its result to stdout or a file, reports a failure on stderr in one line beginning with
 // "vexlo-tree: ", and returns the exit status.
-#ifndef TOOL_COMMANDS_H_
-#define TOOL_COMMANDS_H_
+#ifndef VEXLOCOMMON_TOOL_COMMANDS_H_
+#define VEXLOCOMMON_TOOL_COMMANDS_H_
 
 #include <string>
 
@@ -29,4 +29,4 @@ int New(const std::string& className, WireForm to);
 
 }  // namespace VexloTree
 
-#endif  // TOOL_COMMANDS_H_
+#endif  // VEXLOCOMMON_TOOL_COMMANDS_H_

@@ -1,6 +1,6 @@
 // How the tool fails: a one-line message for stderr and the exit status it ends with.
-#ifndef TOOL_FAILURE_H_
-#define TOOL_FAILURE_H_
+#ifndef VEXLOCOMMON_TOOL_FAILURE_H_
+#define VEXLOCOMMON_TOOL_FAILURE_H_
 
 #include <stdexcept>
 #include <string>
@@ -29,4 +29,4 @@ class Failure : public std::runtime_error {
 
 }  // namespace VexloTree
 
-#endif  // TOOL_FAILURE_H_
+#endif  // VEXLOCOMMON_TOOL_FAILURE_H_

@@ -1,7 +1,7 @@
 // The tool's input and output: files named in UTF-8, or stdin and stdout for "-", always as
 // bytes. Failures raise Failure(kFailed) with a message naming the file.
-#ifndef TOOL_STREAMS_H_
-#define TOOL_STREAMS_H_
+#ifndef VEXLOCOMMON_TOOL_STREAMS_H_
+#define VEXLOCOMMON_TOOL_STREAMS_H_
 
 #include <cstddef>
 #include <string>
@@ -28,4 +28,4 @@ void UseBinaryStandardStreams();
 
 }  // namespace VexloTree
 
-#endif  // TOOL_STREAMS_H_
+#endif  // VEXLOCOMMON_TOOL_STREAMS_H_

@@ -1,7 +1,7 @@
 // Text conversions of the tool: the wide strings of the library and of Windows' command line
 // to the UTF-8 that the tool parses, prints and opens files by.
-#ifndef TOOL_TEXT_H_
-#define TOOL_TEXT_H_
+#ifndef VEXLOCOMMON_TOOL_TEXT_H_
+#define VEXLOCOMMON_TOOL_TEXT_H_
 
 #include <string>
 
@@ -13,4 +13,4 @@ std::string WideToUtf8(const std::wstring& text);
 
 }  // namespace VexloTree
 
-#endif  // TOOL_TEXT_H_
+#endif  // VEXLOCOMMON_TOOL_TEXT_H_

@@ -1,6 +1,6 @@
 // Export declarations of VexloWire, the direct road between the messages and the binary form.
-#ifndef WIRE_EXPORT_H_
-#define WIRE_EXPORT_H_
+#ifndef VEXLOCOMMON_WIRE_EXPORT_H_
+#define VEXLOCOMMON_WIRE_EXPORT_H_
 
 #if defined(_WIN32)
 #if defined(VEXLOWIRE_BUILDING)
@@ -12,4 +12,4 @@
 #define VEXLOWIRE_API __attribute__((visibility("default")))
 #endif
 
-#endif  // WIRE_EXPORT_H_
+#endif  // VEXLOCOMMON_WIRE_EXPORT_H_

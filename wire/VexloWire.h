@@ -12,8 +12,8 @@
 // (several times faster, and far fewer allocations). The tree road stays for generic trees:
 // the tool, the JSON form, and a receiver that does not know the class (PeekRootName in
 // service_model/Wire.h reads the root's name without a tree).
-#ifndef VEXLOWIRE_H_
-#define VEXLOWIRE_H_
+#ifndef VEXLOCOMMON_VEXLO_WIRE_H_
+#define VEXLOCOMMON_VEXLO_WIRE_H_
 
 #include <string>
 #include <string_view>
@@ -68,4 +68,4 @@ VEXLOWIRE_DECLARE(PortInfo)
 
 #undef VEXLOWIRE_DECLARE
 
-#endif  // VEXLOWIRE_H_
+#endif  // VEXLOCOMMON_VEXLO_WIRE_H_

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The installed package, as users meet it: install the release build into a fresh prefix,
 # check that the headers land in include/VexloCommon/ with nothing beside it and that they
-# stand on their own (no framework or internal header among them or included by them), then
+# stand on their own (no framework or internal header among them or included by them) and that
+# no user's file of the same name or include guard can take their place (check_headers.py), then
 # build the consumer programs of tests/consumer (the browse example and a check of what crosses
 # the library boundary) against the prefix with find_package and with pkg-config, with g++ and
 # with clang++, and run them.
@@ -62,11 +63,19 @@ if grep -rnE '#include +"(framework|service_model/internal)/' "$include"; then
   echo "an installed header includes a header that is not installed" >&2
   exit 1
 fi
-# Each header compiles alone against the prefix, from a folder outside the source tree: all
-# it includes is installed.
+# Each includes the others beside itself, never through the include path, and has an include
+# guard of the project's own.
+python3 tests/consumer/check_headers.py --installed "$include"
+# A user's project, as tests/consumer has it: files named as ours first on the include path
+# (each an #error), and the include guards that generic names would have, already defined.
+user=(-I"$PWD/tests/consumer/user" -DMODULE_EXPORT_H_ -DMESSAGES_PORT_INFO_H_ -DSERVICE_MODEL_WIRE_H_)
+# Each header compiles alone against the prefix, from a folder outside the source tree, in
+# such a project: all it includes is installed, and it includes nothing of the user's. (Named
+# by its full path here, since the user's files would stand in for some by their short ones.)
 (cd "$include" && find . -name '*.h' | sort) | while read -r header; do
-  (cd "$work" && g++ -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror -I"$include" \
-    -x c++ - <<<"#include <${header#./}>") || { echo "does not stand alone: $header" >&2; exit 1; }
+  (cd "$work" && g++ -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -Werror "${user[@]}" \
+    -I"$include" -x c++ - <<<"#include \"$include/${header#./}\"") ||
+    { echo "does not stand alone: $header" >&2; exit 1; }
 done
 
 for cxx in g++ clang++; do
@@ -90,7 +99,7 @@ for cxx in g++ clang++; do
   for source in examples/browse_example.cpp tests/consumer/BoundaryCheck.cpp; do
     # The consumer chooses its own language level; the headers need C++17.
     # shellcheck disable=SC2046
-    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "$source" \
+    "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror "${user[@]}" "$source" \
       -DVEXLO_PACKAGE_VERSION="\"$(pkg-config --modversion VexloCommon)\"" \
       $(pkg-config --cflags --libs VexloCommon) \
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"

@@ -2,7 +2,9 @@
 # The Debian packages as a user gets them: `cmake --workflow --preset package` builds them into
 # build/package/; lintian must find no error in any of them (its warnings are listed in the
 # README); their names, versions and dependencies must be those the README gives, and apt must
-# be able to install the three together. Then all three are unpacked into a scratch root, and
+# be able to install the three together. Then all three are unpacked into a scratch root: the
+# -dev package must hold the README and the wire document, the manual page's SEE ALSO must name
+# files the packages hold, and
 # .ci/checks/41-package.sh checks its usr/ as an installed prefix: headers that stand alone,
 # consumers built with find_package and with pkg-config, with g++ and clang++, and run against
 # the unpacked libraries; the unpacked vexlo-tree runs too.
@@ -49,6 +51,22 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for deb in "${debs[@]}"; do
   dpkg-deb --extract "$deb" "$work/root"
+done
+
+echo "-- documents"
+# The -dev package carries the README and the wire document as they stand in the tree, and the
+# manual page's SEE ALSO names files that the packages hold.
+docs=$work/root/usr/share/doc/libvexlocommon-dev
+for document in README.md docs/wire-format.md; do
+  packed=$docs/$(basename "$document").gz
+  [[ -f $packed ]] || fail "libvexlocommon-dev lacks ${packed#"$work/root"}"
+  gzip -dc "$packed" | cmp -s - "$document" || fail "${packed#"$work/root"} is not $document"
+done
+manual=$work/root/usr/share/man/man1/vexlo-tree.1.gz
+see_also=$(gzip -dc "$manual" | sed -n '/^\.SH SEE ALSO/,/^\.SH/s/^\.IR \(\/[^ ]*\).*/\1/p')
+[[ -n $see_also ]] || fail "the manual page names no file under SEE ALSO"
+for file in $see_also; do
+  [[ -f $work/root$file ]] || fail "the manual page's SEE ALSO names $file, which no package holds"
 done
 
 echo "-- the unpacked vexlo-tree"

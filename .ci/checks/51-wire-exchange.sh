@@ -3,7 +3,9 @@
 # 50-mingw.sh built, run under Wine with that tree's private prefix) answers the Linux
 # browse_client (from the dev tree of the README's test command), with the serial ports the
 # test writes into Wine's registry; then the Windows server shrugs off bad clients as the
-# Linux one does. Other trees: VEXLO_MINGW_TREE, VEXLO_LINUX_TREE.
+# Linux one does: a log nobody reads or whose reader went away, clients that hold every slot,
+# both deadlines, and a thousand exchanges on one connection. Other trees: VEXLO_MINGW_TREE,
+# VEXLO_LINUX_TREE.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -14,7 +16,7 @@ wrapper="${mingw}/wine-run.sh"
 cmake --build "${mingw}" --target browse_server wine-prefix
 cmake --build "${linux}" --target browse_client
 
-for case in registry exchange robustness; do
+for case in registry exchange robustness log slots deadlines identifiers; do
   timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
     --server "${mingw}/bin/browse_server.exe" --client "${linux}/bin/browse_client"
 done

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows zip as a user gets it: `cmake --workflow --preset package-mingw` builds it into
 # build/package-mingw/; it must hold exactly the DLLs, their C++ runtime, vexlo-tree.exe, the
-# import libraries, the CMake packages and the headers. Unpacked, tests/consumer builds
+# import libraries, the CMake packages, the headers, and in doc/ the README, the wire document
+# and the copyright file. Unpacked, tests/consumer builds
 # against it with the MinGW-w64 toolchain through find_package(VexloCommon) and runs under
 # Wine with the zip's bin/ as the only folder it finds DLLs in, and so does the zip's
 # vexlo-tree.exe. Wine runs with the mingw tree's wrapper and prefix (build/mingw, made by
-# 50-mingw.sh; made here when missing).
+# 50-mingw.sh; made here when missing). Last, the README's lines for running a program of
+# one's own against the zip under Wine run as written.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -39,6 +41,14 @@ done
 [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
 test -f "$root/include/VexloCommon/VexloCommon.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
+python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
+expected="README.md copyright.txt wire-format.md"
+[[ $(listing doc) == "$expected" ]] || fail "doc/ holds $(listing doc); expected $expected"
+for document in README.md docs/wire-format.md cmake/debian/copyright; do
+  copy=$root/doc/$(basename "$document")
+  [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
+  cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
+done
 
 if [[ ! -x build/mingw/wine-run.sh ]]; then
   cmake --preset mingw >/dev/null
@@ -63,6 +73,13 @@ timeout 300 ctest --test-dir "$consumer" --output-on-failure --timeout 120
 if VEXLO_WINE_PATH=$work/nothing "$wine_run" "$consumer/boundary_check.exe" >/dev/null 2>&1; then
   fail "boundary_check.exe ran without the zip's bin/: the check does not see which DLLs it loads"
 fi
+
+echo "-- the README's lines for a program of one's own, on the unpacked zip"
+# In $work, beside the unpacked folder: the README's Usage program is written there as main.cpp,
+# built against the zip and run under a Wine prefix of its own, made as the README says.
+python3 tests/docs/check_samples.py README.md --group windows --workdir "$work"
+
 # Wine's own processes end before the unpacked zip is removed.
 WINEPREFIX="$(realpath build/mingw)/wineprefix" timeout 60 wineserver -w
+WINEPREFIX="$work/wineprefix" timeout 60 wineserver -w
 echo "-- Windows zip ok"

@@ -25,6 +25,10 @@ std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message) {
   return frame;
 }
 
+std::unique_ptr<ServiceType> DecodeFrame(const std::string& body) {
+  return ServiceModel::DataTypes::DecodeBinary(body, FrameLimits());
+}
+
 std::uint32_t FrameLength(const FrameHeader& header) {
   return std::uint32_t{header[0]} << 24 | std::uint32_t{header[1]} << 16 |
          std::uint32_t{header[2]} << 8 | std::uint32_t{header[3]};
@@ -43,7 +47,7 @@ std::unique_ptr<ServiceType> ReadTree(asio::ip::tcp::socket& socket) {
   }
   std::string body(length, '\0');
   asio::read(socket, asio::buffer(body));
-  return ServiceModel::DataTypes::DecodeBinary(body, FrameLimits());
+  return DecodeFrame(body);
 }
 
 }  // namespace BrowseExample

@@ -1,7 +1,7 @@
 // The frames of the browse example: a 4-byte big-endian length, then the binary wire form of
 // one message tree. Shared by browse_client and browse_server.
-#ifndef EXAMPLES_BROWSE_FRAME_H_
-#define EXAMPLES_BROWSE_FRAME_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
 
 #include <array>
 #include <cstddef>
@@ -28,6 +28,9 @@ ServiceModel::DataTypes::WireLimits FrameLimits();
 // The frame of `message`'s tree (named by its class). Throws what StoreTo and EncodeBinary throw.
 std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message);
 
+// The tree a frame's body holds. Throws ServiceException for one that does not decode.
+std::unique_ptr<ServiceModel::DataTypes::ServiceType> DecodeFrame(const std::string& body);
+
 // The body length a header announces.
 std::uint32_t FrameLength(const FrameHeader& header);
 
@@ -39,4 +42,4 @@ std::unique_ptr<ServiceModel::DataTypes::ServiceType> ReadTree(asio::ip::tcp::so
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_FRAME_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_

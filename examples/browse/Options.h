@@ -1,6 +1,6 @@
 // The command lines of browse_client and browse_server: `--flag value` pairs.
-#ifndef EXAMPLES_BROWSE_OPTIONS_H_
-#define EXAMPLES_BROWSE_OPTIONS_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
 
 #include <cstdlib>
 #include <iostream>
@@ -25,6 +25,11 @@ inline std::map<std::string, std::string> ParseOptions(int argc, char** argv,
   return defaults;
 }
 
+// True for a command line that is `--help` alone.
+inline bool WantsHelp(int argc, char** argv) {
+  return argc == 2 && std::string(argv[1]) == "--help";
+}
+
 // `text` as a number no larger than `max`; false for anything else.
 inline bool ParseNumber(const std::string& text, unsigned long max, unsigned long& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -37,4 +42,4 @@ inline bool ParseNumber(const std::string& text, unsigned long max, unsigned lon
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_OPTIONS_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_

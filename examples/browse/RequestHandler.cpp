@@ -180,22 +180,29 @@ Replies RequestHandler::StopBrowse(ServiceType* request) {
                   : ErrorText(code, stop.m_ServiceId, stop.m_SessionId, stop.m_BrowseId)));
 }
 
-// Closes the session with the browses still open in it; a browse named must be one of them.
+// Session and browse 0 close the service with everything still open in it; a session named
+// closes with its browses, and a browse named must be one of them.
 Replies RequestHandler::Close(ServiceType* request) {
   const auto close = Read<BrowseService::CloseIn>(request);
   unsigned int code = kOk;
-  Browses* browses = FindSession(close.m_ServiceId, close.m_SessionId, code);
-  if (browses != nullptr && close.m_BrowseId != 0 && browses->count(close.m_BrowseId) == 0) {
-    code = kUnknownBrowse;
+  if (close.m_SessionId == 0 && close.m_BrowseId == 0) {
+    if (Sessions* sessions = FindService(close.m_ServiceId, code)) {
+      for (const auto& session : *sessions) m_Open -= 1 + session.second.size();
+      --m_Open;
+      m_Services.erase(close.m_ServiceId);
+    }
+  } else if (Browses* browses = FindSession(close.m_ServiceId, close.m_SessionId, code)) {
+    if (close.m_BrowseId != 0 && browses->count(close.m_BrowseId) == 0) {
+      code = kUnknownBrowse;
+    } else {
+      m_Open -= 1 + browses->size();
+      m_Services[close.m_ServiceId].erase(close.m_SessionId);
+    }
   }
-  if (code != kOk) {
-    return One(
-        SessionStatus(close.m_ServiceId, close.m_SessionId, code,
-                      ErrorText(code, close.m_ServiceId, close.m_SessionId, close.m_BrowseId)));
-  }
-  m_Open -= 1 + browses->size();
-  m_Services[close.m_ServiceId].erase(close.m_SessionId);
-  return One(SessionStatus(close.m_ServiceId, close.m_SessionId, kOk, L"closed"));
+  return One(SessionStatus(
+      close.m_ServiceId, close.m_SessionId, code,
+      code == kOk ? L"closed"
+                  : ErrorText(code, close.m_ServiceId, close.m_SessionId, close.m_BrowseId)));
 }
 
 }  // namespace BrowseExample

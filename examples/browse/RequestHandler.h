@@ -1,8 +1,8 @@
 // What browse_server does with one connection's requests: it issues service, session and
-// browse identifiers, answers each request with its status replies and acts only on
-// identifiers it issued on this connection.
-#ifndef EXAMPLES_BROWSE_REQUEST_HANDLER_H_
-#define EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+// browse identifiers, each kind counting up and never issuing one twice, answers each request
+// with its status replies and acts only on identifiers it issued on this connection.
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_
 
 #include <cstddef>
 #include <functional>
@@ -66,4 +66,4 @@ class RequestHandler {
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_

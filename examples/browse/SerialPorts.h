@@ -1,7 +1,7 @@
 // The serial ports of the machine browse_server runs on, read without opening any device:
 // SerialPortsLinux.cpp reads sysfs, SerialPortsWindows.cpp the registry.
-#ifndef EXAMPLES_BROWSE_SERIAL_PORTS_H_
-#define EXAMPLES_BROWSE_SERIAL_PORTS_H_
+#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
+#define VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
 
 #include <memory>
 #include <string>
@@ -38,4 +38,4 @@ std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
 
 }  // namespace BrowseExample
 
-#endif  // EXAMPLES_BROWSE_SERIAL_PORTS_H_
+#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_

@@ -1,9 +1,11 @@
-// browse_client: one exchange with browse_server. It creates a service, opens a session,
-// starts a browse, stops it and closes the session, each with the identifiers the server
-// issued, and prints the tree of every reply. It exits with 0 when every reply reports
-// success, 1 when one reports another status, and 2 when the exchange fails.
+// browse_client: one exchange with browse_server, or --repeat N of them on one connection. An
+// exchange creates a service, opens a session, starts a browse, stops it, closes the session
+// and then the service, each with the identifiers the server issued, and prints the tree of
+// every reply; it leaves nothing open on the connection. The client exits with 0 when every
+// reply reports success, 1 when one reports another status (at once), and 2 when the
+// exchange fails.
 //
-//   browse_client --port N [--host 127.0.0.1]
+//   browse_client --port N [--host 127.0.0.1] [--repeat 1]
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -68,17 +70,30 @@ int Exchange(tcp::socket& socket) {
   BrowseService::CloseIn close;
   close.m_ServiceId = started.m_ServiceId;
   close.m_SessionId = started.m_SessionId;
+  if (Ask<BrowseService::SessionStatusOut>(socket, close).m_StatusCode != 0) return 1;
+
+  close.m_SessionId = 0;  // session and browse 0: the service itself
   return Ask<BrowseService::SessionStatusOut>(socket, close).m_StatusCode == 0 ? 0 : 1;
 }
+
+constexpr const char* kUsage = "browse_client --port N [--host 127.0.0.1] [--repeat 1]";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto options = ParseOptions(argc, argv, {{"--port", ""}, {"--host", "127.0.0.1"}},
-                              "browse_client --port N [--host 127.0.0.1]");
+  if (WantsHelp(argc, argv)) {
+    std::cout << "usage: " << kUsage << "\n"
+              << "Runs the exchange with the browse_server on --port (--repeat times, one\n"
+                 "connection) and prints every reply; exits with 0 when all report success.\n";
+    return 0;
+  }
+  auto options = ParseOptions(argc, argv,
+                              {{"--port", ""}, {"--host", "127.0.0.1"}, {"--repeat", "1"}}, kUsage);
   unsigned long port = 0;
-  if (options.empty() || !ParseNumber(options["--port"], 65535, port)) {
-    if (!options.empty()) std::cerr << "browse_client: give the server's --port\n";
+  unsigned long repeat = 0;
+  if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
+      !ParseNumber(options["--repeat"], 1000000, repeat) || repeat == 0) {
+    if (!options.empty()) std::cerr << "browse_client: give the server's --port (and --repeat N)\n";
     return 2;
   }
   try {
@@ -86,7 +101,10 @@ int main(int argc, char** argv) {
     tcp::socket socket(io);
     tcp::resolver resolver(io);
     asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
-    return Exchange(socket);
+    for (unsigned long done = 0; done < repeat; ++done) {
+      if (const int code = Exchange(socket); code != 0) return code;
+    }
+    return 0;
   } catch (const std::exception& error) {
     std::cout.flush();
     std::cerr << "browse_client: " << error.what() << "\n";

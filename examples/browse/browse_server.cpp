@@ -1,9 +1,12 @@
 // browse_server: answers browse clients on 127.0.0.1, several at once, one frame at a time per
 // connection, each connection with identifiers of its own (RequestHandler). A frame past
-// 16 MiB, one that holds no request and a client silent for longer than --idle-timeout while
-// the server waits for it end that connection only. SIGINT and SIGTERM stop the server.
+// 16 MiB, one that holds no request, a client silent for longer than --idle-timeout (no byte
+// received, or none of its replies taken) and a frame that takes longer than --frame-timeout
+// to arrive end that connection only. When all 32 slots are taken, a new connection takes the
+// slot of the one whose last completed request (or acceptance) lies furthest back. The log
+// has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
 //
-//   browse_server --port 0 [--idle-timeout 30] [--sysfs-root /sys]
+//   browse_server --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -18,6 +21,7 @@
 #include <asio.hpp>
 
 #include "Frame.h"
+#include "LineLog.h"
 #include "Options.h"
 #include "RequestHandler.h"
 #include "SerialPorts.h"
@@ -26,30 +30,64 @@ namespace {
 
 using asio::ip::tcp;
 using namespace BrowseExample;
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxConnections = 32;
-// A body is read in steps of this size, so that memory follows the bytes that came, not the
-// length a header announced.
+// A body is read in steps of at most this size, so that memory follows the bytes that came,
+// not the length a header announced.
 constexpr std::size_t kReadStep = 64 * 1024;
 
-// One line, flushed: whoever started the server reads its output through a pipe.
-void Say(const std::string& line) { std::cout << line << std::endl; }
+constexpr const char* kUsage =
+    "browse_server --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
+    "[--sysfs-root DIR (Linux)]";
+constexpr const char* kHelp =
+    "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
+    "free one).\n"
+    "  --idle-timeout SECONDS   the longest a connection may stay silent: no byte received,\n"
+    "                           between frames or within one, or none of its replies taken\n"
+    "                           (default 30)\n"
+    "  --frame-timeout SECONDS  the longest one whole frame may take, from its first byte to\n"
+    "                           its last (default 120: 16 MiB at 140 KiB/s)\n"
+    "  --sysfs-root DIR         the sysfs tree whose tty class lists the ports (Linux only,\n"
+    "                           default /sys)\n"
+    "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
+    "only, and the log says which. At most 32 connections are served: when all are taken, a\n"
+    "new one takes the slot of the connection whose last completed request (or acceptance)\n"
+    "lies furthest back.\n";
+
+std::string Seconds(Clock::duration span) {
+  return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";
+}
+
+struct Deadlines {
+  std::chrono::seconds idle;   // the longest silence
+  std::chrono::seconds frame;  // the longest one frame may take
+};
 
 class Server;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(Server& server, tcp::socket socket, unsigned long number);
-  void Start() { ReadHeader(); }
+  void Start();
   // Closes the socket, which ends every operation under way, and leaves the server's list.
   void Close(const std::string& why);
 
+  unsigned long Number() const { return m_Number; }
+  // When its last request completed (its replies all taken), or when it was accepted.
+  Clock::time_point LastDone() const { return m_LastDone; }
+  bool Completed() const { return m_Completed; }
+
  private:
-  void ReadHeader();
-  void ReadBody();
+  // Reads what the current frame still lacks, at most one step of it.
+  void Read();
+  void Received(std::size_t bytes);
   void Answer();
-  // The deadline for the client's next frame, or for its taking our replies.
-  void Arm();
+  void Write();
+  // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
+  // state of the moment decides (Expired), so that bytes need not re-arm it.
+  void Watch();
+  void Expired();
 
   Server& m_Server;
   tcp::socket m_Socket;
@@ -57,17 +95,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
   RequestHandler m_Handler;
   const unsigned long m_Number;
   FrameHeader m_Header{};
+  std::size_t m_HeaderHave = 0;
   std::size_t m_Length = 0;
+  std::size_t m_BodyHave = 0;
   std::string m_Body;
   std::string m_Replies;
+  std::size_t m_Written = 0;
+  bool m_InFrame = false;  // a byte of the next frame came
+  bool m_Writing = false;  // replies are on their way out
+  bool m_Completed = false;
+  Clock::time_point m_LastByte;  // the last byte received or taken
+  Clock::time_point m_FrameStart;
+  Clock::time_point m_LastDone;
 };
 
 class Server {
  public:
-  Server(asio::io_context& io, unsigned short port, std::chrono::seconds idleTimeout,
-         std::function<PortRecords()> findPorts)
-      : m_IdleTimeout(idleTimeout),
+  Server(asio::io_context& io, unsigned short port, Deadlines deadlines,
+         std::function<PortRecords()> findPorts, LineLog& log)
+      : m_Deadlines(deadlines),
         m_FindPorts(std::move(findPorts)),
+        m_Log(log),
         m_Acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), port)),
         m_Signals(io, SIGINT, SIGTERM),
         m_Retry(io) {
@@ -78,8 +126,9 @@ class Server {
   }
 
   unsigned short Port() const { return m_Acceptor.local_endpoint().port(); }
-  std::chrono::seconds IdleTimeout() const { return m_IdleTimeout; }
+  const Deadlines& Limits() const { return m_Deadlines; }
   const std::function<PortRecords()>& FindPorts() const { return m_FindPorts; }
+  void Say(std::string line) { m_Log.Say(std::move(line)); }
   void Forget(Connection* connection) { m_Connections.erase(connection); }
 
  private:
@@ -95,15 +144,29 @@ class Server {
         });
         return;
       }
-      if (m_Connections.size() == kMaxConnections) {
-        Say("connection refused: " + std::to_string(kMaxConnections) + " are open");
-      } else {
-        auto connection = std::make_shared<Connection>(*this, std::move(socket), ++m_Accepted);
-        m_Connections.emplace(connection.get(), connection);
-        connection->Start();
-      }
+      const unsigned long number = ++m_Accepted;
+      if (m_Connections.size() >= kMaxConnections) Evict(number);
+      auto connection = std::make_shared<Connection>(*this, std::move(socket), number);
+      m_Connections.emplace(connection.get(), connection);
+      connection->Start();
       Accept();
     });
+  }
+
+  // Whatever the others do (wait, trickle a frame, leave their replies), the one that has
+  // gone longest without completing a request gives its slot to connection `number`: holding
+  // every slot then takes steady work, and a new client always gets in.
+  void Evict(unsigned long number) {
+    auto oldest = std::min_element(
+        m_Connections.begin(), m_Connections.end(),
+        [](const auto& a, const auto& b) { return a.second->LastDone() < b.second->LastDone(); });
+    std::shared_ptr<Connection> evicted = oldest->second;
+    const std::string since = Seconds(Clock::now() - evicted->LastDone());
+    evicted->Close("its slot given to connection " + std::to_string(number) + ": all " +
+                   std::to_string(kMaxConnections) + " were taken and " +
+                   (evicted->Completed() ? "its last request completed " + since + " ago"
+                                         : "it completed no request in " + since) +
+                   ", the longest");
   }
 
   // Once the acceptor and every connection are closed, nothing is left to wait for and
@@ -118,8 +181,9 @@ class Server {
     for (auto& connection : open) connection->Close("the server stops");
   }
 
-  const std::chrono::seconds m_IdleTimeout;
+  const Deadlines m_Deadlines;
   const std::function<PortRecords()> m_FindPorts;
+  LineLog& m_Log;
   tcp::acceptor m_Acceptor;
   asio::signal_set m_Signals;
   asio::steady_timer m_Retry;
@@ -132,8 +196,15 @@ Connection::Connection(Server& server, tcp::socket socket, unsigned long number)
       m_Socket(std::move(socket)),
       m_Deadline(m_Socket.get_executor()),
       m_Handler(server.FindPorts()),
-      m_Number(number) {
-  Say("connection " + std::to_string(m_Number) + " opened");
+      m_Number(number),
+      m_LastByte(Clock::now()),
+      m_LastDone(m_LastByte) {
+  m_Server.Say("connection " + std::to_string(m_Number) + " opened");
+}
+
+void Connection::Start() {
+  Watch();
+  Read();
 }
 
 void Connection::Close(const std::string& why) {
@@ -141,76 +212,137 @@ void Connection::Close(const std::string& why) {
   std::error_code ignored;
   m_Socket.close(ignored);
   m_Deadline.cancel();
-  Say("connection " + std::to_string(m_Number) + " closed: " + why);
+  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why);
   m_Server.Forget(this);  // the caller's handler still holds this connection
 }
 
-void Connection::Arm() {
-  m_Deadline.expires_after(m_Server.IdleTimeout());  // ends the wait armed before
+void Connection::Watch() {
+  Clock::time_point due = m_LastByte + m_Server.Limits().idle;
+  if (m_InFrame) due = std::min(due, m_FrameStart + m_Server.Limits().frame);
+  m_Deadline.expires_at(due);  // ends the wait armed before
   m_Deadline.async_wait([self = shared_from_this()](std::error_code error) {
-    if (!error)
-      self->Close("silent for " + std::to_string(self->m_Server.IdleTimeout().count()) + " s");
+    if (!error) self->Expired();
   });
 }
 
-void Connection::ReadHeader() {
-  Arm();
-  asio::async_read(
-      m_Socket, asio::buffer(m_Header),
-      [self = shared_from_this()](std::error_code error, std::size_t) {
-        if (error) {
-          return self->Close(error == asio::error::eof ? "the client left" : error.message());
-        }
-        self->m_Length = FrameLength(self->m_Header);
-        if (self->m_Length > kMaxFrameBytes) {
-          return self->Close("a frame of " + std::to_string(self->m_Length) +
-                             " bytes, past the limit");
-        }
-        self->m_Body.clear();
-        self->ReadBody();
+void Connection::Expired() {
+  if (!m_Socket.is_open()) return;
+  const Clock::time_point now = Clock::now();
+  const Deadlines& limits = m_Server.Limits();
+  if (m_InFrame && now >= m_FrameStart + limits.frame) {
+    return Close("a frame not complete after " + Seconds(limits.frame) + " (--frame-timeout)");
+  }
+  if (now >= m_LastByte + limits.idle) {
+    const std::string idle = Seconds(limits.idle) + " (--idle-timeout)";
+    if (m_Writing) return Close("its replies not taken for " + idle);
+    return Close("silent for " + idle + (m_InFrame ? " within a frame" : ""));
+  }
+  Watch();
+}
+
+void Connection::Read() {
+  asio::mutable_buffer into;
+  if (m_HeaderHave < kFrameHeaderBytes) {
+    into = asio::buffer(m_Header.data() + m_HeaderHave, kFrameHeaderBytes - m_HeaderHave);
+  } else {
+    if (m_BodyHave == m_Body.size()) {
+      m_Body.resize(m_BodyHave + std::min(kReadStep, m_Length - m_BodyHave));
+    }
+    into = asio::buffer(&m_Body[m_BodyHave], m_Body.size() - m_BodyHave);
+  }
+  m_Socket.async_read_some(
+      into, [self = shared_from_this()](std::error_code error, std::size_t bytes) {
+        if (!error) return self->Received(bytes);
+        if (error != asio::error::eof) return self->Close(error.message());
+        self->Close(self->m_InFrame ? "the client left within a frame" : "the client left");
       });
 }
 
-void Connection::ReadBody() {
-  const std::size_t have = m_Body.size();
-  if (have == m_Length) return Answer();
-  m_Body.resize(have + std::min(kReadStep, m_Length - have));
-  asio::async_read(m_Socket, asio::buffer(&m_Body[have], m_Body.size() - have),
-                   [self = shared_from_this()](std::error_code error, std::size_t) {
-                     if (error) return self->Close("the client left within a frame");
-                     self->ReadBody();
-                   });
+void Connection::Received(std::size_t bytes) {
+  m_LastByte = Clock::now();
+  if (!m_InFrame) {
+    m_InFrame = true;
+    m_FrameStart = m_LastByte;
+    Watch();  // the frame deadline may come before the idle one
+  }
+  if (m_HeaderHave < kFrameHeaderBytes) {
+    m_HeaderHave += bytes;
+    if (m_HeaderHave < kFrameHeaderBytes) return Read();
+    m_Length = FrameLength(m_Header);
+    if (m_Length > kMaxFrameBytes) {
+      return Close("a frame of " + std::to_string(m_Length) + " bytes, past the limit");
+    }
+    m_Body.clear();
+    m_BodyHave = 0;
+  } else {
+    m_BodyHave += bytes;
+  }
+  if (m_BodyHave < m_Length) return Read();
+  Answer();
 }
 
 void Connection::Answer() {
+  m_InFrame = false;
+  m_HeaderHave = 0;
   m_Replies.clear();
   try {
-    std::unique_ptr<ServiceModel::DataTypes::ServiceType> request =
-        ServiceModel::DataTypes::DecodeBinary(m_Body, FrameLimits());
+    std::unique_ptr<ServiceModel::DataTypes::ServiceType> request = DecodeFrame(m_Body);
     for (auto& reply : m_Handler.Handle(request.get())) m_Replies += EncodeFrame(*reply);
   } catch (const std::exception& error) {
     return Close(std::string("no request: ") + error.what());
   }
   std::string().swap(m_Body);  // up to 16 MiB, not kept for the next frame
-  Arm();
-  asio::async_write(m_Socket, asio::buffer(m_Replies),
-                    [self = shared_from_this()](std::error_code error, std::size_t) {
-                      if (error) return self->Close(error.message());
-                      self->ReadHeader();
-                    });
+  m_Writing = true;
+  m_Written = 0;
+  Write();
+}
+
+// Piece by piece, so that each piece the client takes counts against --idle-timeout.
+void Connection::Write() {
+  m_Socket.async_write_some(
+      asio::buffer(m_Replies.data() + m_Written, m_Replies.size() - m_Written),
+      [self = shared_from_this()](std::error_code error, std::size_t bytes) {
+        if (error) return self->Close(error.message());
+        self->m_LastByte = Clock::now();
+        self->m_Written += bytes;
+        if (self->m_Written < self->m_Replies.size()) return self->Write();
+        self->m_Writing = false;
+        self->m_Completed = true;
+        self->m_LastDone = self->m_LastByte;
+        self->Read();
+      });
+}
+
+bool ParseSeconds(const std::string& text, unsigned long& seconds) {
+  return ParseNumber(text, 86400, seconds) && seconds > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  auto options = ParseOptions(
-      argc, argv, {{"--port", "0"}, {"--idle-timeout", "30"}, {"--sysfs-root", "/sys"}},
-      "browse_server --port N [--idle-timeout SECONDS] [--sysfs-root DIR (Linux)]");
+  if (WantsHelp(argc, argv)) {
+    std::cout << "usage: " << kUsage << "\n" << kHelp;
+    return 0;
+  }
+#ifndef _WIN32
+  // A log reader or client that went away makes a write fail, not end the server.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
+  auto options = ParseOptions(argc, argv,
+                              {{"--port", "0"},
+                               {"--idle-timeout", "30"},
+                               {"--frame-timeout", "120"},
+                               {"--sysfs-root", "/sys"}},
+                              kUsage);
   unsigned long port = 0;
   unsigned long idleSeconds = 0;
+  unsigned long frameSeconds = 0;
   if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
-      !ParseNumber(options["--idle-timeout"], 86400, idleSeconds) || idleSeconds == 0) {
-    if (!options.empty()) std::cerr << "browse_server: bad --port or --idle-timeout\n";
+      !ParseSeconds(options["--idle-timeout"], idleSeconds) ||
+      !ParseSeconds(options["--frame-timeout"], frameSeconds)) {
+    if (!options.empty()) {
+      std::cerr << "browse_server: bad --port, --idle-timeout or --frame-timeout\n";
+    }
     return 2;
   }
 #ifdef _WIN32
@@ -221,10 +353,13 @@ int main(int argc, char** argv) {
   };
 #endif
   try {
+    LineLog log;
     asio::io_context io;
-    Server server(io, static_cast<unsigned short>(port), std::chrono::seconds(idleSeconds),
-                  findPorts);
-    Say("listening on 127.0.0.1:" + std::to_string(server.Port()));
+    Server server(io, static_cast<unsigned short>(port),
+                  Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)},
+                  findPorts, log);
+    // Written before any other line and at once: whoever started the server waits for it.
+    WriteStdoutLine("listening on 127.0.0.1:" + std::to_string(server.Port()));
     io.run();
   } catch (const std::exception& error) {
     std::cerr << "browse_server: " << error.what() << "\n";

@@ -7,8 +7,8 @@
 //
 // Its member table: each member with the wire name of its child, in tree order. Not installed:
 // VexloCommon (StoreTo, InitFrom) and VexloWire (EncodeBinary, DecodeBinary) both compile it.
-#ifndef MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_
-#define MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_
+#ifndef VEXLOCOMMON_MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_
+#define VEXLOCOMMON_MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_
 
 #include <tuple>
 
@@ -28,4 +28,4 @@ VEXLO_MEMBER_TABLE(SessionStatusOut,
 }  // namespace Framework
 }  // namespace Vexlo
 
-#endif  // MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_
+#endif  // VEXLOCOMMON_MESSAGES_INTERNAL_SESSION_STATUS_OUT_MEMBERS_H_

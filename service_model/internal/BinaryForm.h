@@ -3,8 +3,8 @@
 // (VexloWire) uses their pieces, so that both roads write the same bytes and refuse the same
 // bytes with the same errors from one piece of code. Each library compiles what it uses with
 // hidden visibility; nothing of it is exported. docs/wire-format.md has the layout.
-#ifndef SERVICE_MODEL_INTERNAL_BINARY_FORM_H_
-#define SERVICE_MODEL_INTERNAL_BINARY_FORM_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_BINARY_FORM_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_BINARY_FORM_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -685,4 +685,4 @@ class BinaryDecoder {
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_BINARY_FORM_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_BINARY_FORM_H_

@@ -2,8 +2,8 @@
 // the wire forms and error descriptions show them. Not installed: the names are header-only,
 // for the libraries' sources alike (the message framework names the kind a reader expected);
 // KindNamed and KindOf are the node library's own.
-#ifndef SERVICE_MODEL_INTERNAL_NODE_KINDS_H_
-#define SERVICE_MODEL_INTERNAL_NODE_KINDS_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_NODE_KINDS_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_NODE_KINDS_H_
 
 #include <cstddef>
 #include <string>
@@ -72,4 +72,4 @@ NodeKind KindOf(const DataTypes::ServiceType& node) noexcept;
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_NODE_KINDS_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_NODE_KINDS_H_

@@ -2,8 +2,8 @@
 // of helpers for the node containers and for the message classes' record collections. Header
 // only and not installed; both libraries' sources include it, and each instantiates what it
 // uses with hidden visibility.
-#ifndef SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_
-#define SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_
 
 #include <cstddef>
 #include <memory>
@@ -105,4 +105,4 @@ void AppendOwned(std::vector<T*>& owned, T* element, const char* what) {
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_OWNED_POINTERS_H_

@@ -1,8 +1,8 @@
 // The texts of the names the node library shares (SharedName), in one table for the nodes that
 // bear them, the decoders that recognise them on the wire and the tree writer that gives them
 // out. Private to the libraries: header-only, never installed.
-#ifndef SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
-#define SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
 
 #include <cstddef>
 #include <memory>
@@ -82,4 +82,4 @@ std::unique_ptr<Node> MakeNamed(ReadName& name, Rest... rest) {
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_SHARED_NAMES_H_

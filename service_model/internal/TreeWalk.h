@@ -3,8 +3,8 @@
 // to do on the heap, so that a tree as deep as a caller can build costs no more stack than a
 // flat one. Private to the node library, and the one friend of every node class, whose
 // members it reaches directly.
-#ifndef SERVICE_MODEL_INTERNAL_TREE_WALK_H_
-#define SERVICE_MODEL_INTERNAL_TREE_WALK_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_TREE_WALK_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_TREE_WALK_H_
 
 #include <memory>
 #include <vector>
@@ -65,4 +65,4 @@ struct TreeWalk {
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_TREE_WALK_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_TREE_WALK_H_

@@ -1,7 +1,7 @@
 // Wide text to UTF-8 and back: escaped for exception messages and tree renderings, exact for
 // the wire forms. Private to the library.
-#ifndef SERVICE_MODEL_INTERNAL_UTF8_H_
-#define SERVICE_MODEL_INTERNAL_UTF8_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_UTF8_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_UTF8_H_
 
 #include <cstddef>
 #include <string>
@@ -50,4 +50,4 @@ std::size_t CheckUtf8(const char* data, std::size_t size) noexcept;
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_UTF8_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_UTF8_H_

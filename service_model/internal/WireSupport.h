@@ -1,7 +1,7 @@
 // What the binary and the JSON wire forms share: their errors, the check of every text they
 // write and the count of what a decoder may still take. Private to the library.
-#ifndef SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
-#define SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
+#ifndef VEXLOCOMMON_SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
+#define VEXLOCOMMON_SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
 
 #include <cstddef>
 #include <string>
@@ -67,4 +67,4 @@ class WireBudget {
 }  // namespace Internal
 }  // namespace ServiceModel
 
-#endif  // SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_
+#endif  // VEXLOCOMMON_SERVICE_MODEL_INTERNAL_WIRE_SUPPORT_H_

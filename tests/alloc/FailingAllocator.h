@@ -7,8 +7,8 @@
 //
 // Linking this file replaces the operators for the whole process, the shared libraries
 // included (ELF symbol interposition), so it is for single-threaded Linux tests only.
-#ifndef TESTS_ALLOC_FAILING_ALLOCATOR_H_
-#define TESTS_ALLOC_FAILING_ALLOCATOR_H_
+#ifndef VEXLOCOMMON_TESTS_ALLOC_FAILING_ALLOCATOR_H_
+#define VEXLOCOMMON_TESTS_ALLOC_FAILING_ALLOCATOR_H_
 
 #include <cstddef>
 
@@ -31,4 +31,4 @@ std::size_t Largest();
 
 }  // namespace FailingAllocator
 
-#endif  // TESTS_ALLOC_FAILING_ALLOCATOR_H_
+#endif  // VEXLOCOMMON_TESTS_ALLOC_FAILING_ALLOCATOR_H_

@@ -154,6 +154,8 @@ TEST_F(RequestHandlerTest, UnknownIdentifiersGetAnErrorStatusAndChangeNothing) {
       {"close a service never issued", make(Make<BrowseService::CloseIn>(9, 1)), kUnknownService},
       {"close naming a browse never issued", make(Make<BrowseService::CloseIn>(1, 1, 5)),
        kUnknownBrowse},
+      {"close service 0", make(Make<BrowseService::CloseIn>(0)), kUnknownService},
+      {"close a browse of session 0", make(Make<BrowseService::CloseIn>(1, 0, 1)), kUnknownSession},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,6 +207,42 @@ TEST_F(RequestHandlerTest, AConnectionHoldsABoundedNumberOfIdentifiers) {
   ASSERT_EQ(StatusOf(Send(handler, close)), kOk);  // the session and its 62 browses
   EXPECT_EQ(StatusOf(Send(handler, create)), kOk);
   EXPECT_EQ(StatusOf(Send(handler, open)), kOk);
+}
+
+// CloseIn with session and browse 0 closes the service and all under it, so that one
+// connection can go on creating services; no identifier is issued twice.
+TEST_F(RequestHandlerTest, ClosingAServiceReleasesItAndAllUnderIt) {
+  OpenOne();
+  auto open = Make<BrowseService::SessionOpenIn>(1);
+  ASSERT_EQ(StatusOf(Send(handler, open)), kOk);  // session 2, without browses
+  auto closeService = Make<BrowseService::CloseIn>(1);
+  const auto& closed = Only<BrowseService::SessionStatusOut>(Send(handler, closeService));
+  EXPECT_EQ(closed.m_ServiceId, 1u);
+  EXPECT_EQ(closed.m_SessionId, 0u);
+  EXPECT_EQ(closed.m_StatusCode, kOk);
+  EXPECT_EQ(closed.m_SessionStatus, L"closed");
+  EXPECT_EQ(StatusOf(Send(handler, closeService)), kUnknownService);
+  auto stop = Make<BrowseService::StopBrowseIn>(1, 1, 1);
+  EXPECT_EQ(StatusOf(Send(handler, stop)), kUnknownService);
+
+  // Many more exchanges than kMaxOpen, each left open but for its service's close.
+  for (unsigned int round = 2; round < 3 * RequestHandler::kMaxOpen; ++round) {
+    SCOPED_TRACE(round);
+    auto create = Make<BrowseService::ServiceCreateIn>(0);
+    const auto service = Only<BrowseService::ServerStatusOut>(Send(handler, create));
+    ASSERT_EQ(service.m_StatusCode, kOk);
+    EXPECT_EQ(service.m_ServiceId, round);
+    auto openIn = Make<BrowseService::SessionOpenIn>(round);
+    const auto session = Only<BrowseService::SessionStatusOut>(Send(handler, openIn));
+    ASSERT_EQ(session.m_StatusCode, kOk);
+    EXPECT_EQ(session.m_SessionId, round + 1);  // sessions 1 and 2 went to service 1
+    auto start = Make<BrowseService::StartBrowseIn>(round, round + 1);
+    const Replies started = Send(handler, start);
+    ASSERT_EQ(StatusOf(started), kOk);
+    EXPECT_EQ(dynamic_cast<const BrowseService::BrowseStatusOut&>(*started[0]).m_BrowseId, round);
+    auto close = Make<BrowseService::CloseIn>(round);
+    ASSERT_EQ(StatusOf(Send(handler, close)), kOk);
+  }
 }
 
 TEST_F(RequestHandlerTest, ATreeThatIsNoRequestIsRefused) {

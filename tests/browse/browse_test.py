@@ -3,9 +3,9 @@
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
-CASE is one of exchange, robustness, ports, signals (Linux) and registry (the Windows
-server under Wine: --wrapper names the build's wine-run.sh). Every wait is bounded, and every
-process started here is ended here.
+CASE is one of exchange, robustness, log, slots, deadlines, identifiers, ports, signals
+(Linux) and registry (the Windows server under Wine: --wrapper names the build's wine-run.sh).
+Every wait and loop is bounded, and every process started here is ended here.
 """
 
 import argparse
@@ -13,6 +13,7 @@ import json
 import os
 import queue
 import re
+import select
 import signal
 import socket
 import struct
@@ -25,20 +26,29 @@ import time
 CLIENT_SECONDS = 30  # under Wine the server's first reply takes a moment
 LINE_SECONDS = 30  # the server's first line: Wine starts in a few seconds
 IDLE_SECONDS = 3
+LOG_CONNECTIONS = 3000
+SLOT_IDLE_SECONDS = 30  # longer than any set of clients takes to connect, under Wine too
+DEADLINE_IDLE_SECONDS = 2
+FRAME_SECONDS = 6
+REPEATS = 1000
 
 
 class Server:
-    """One browse_server; its output lines are collected as they come."""
+    """One browse_server; its output lines are collected as they come, or, with
+    read_log=False, only the first until resume_log or close_log."""
 
-    def __init__(self, args, *extra):
+    def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):
         command = ([args.wrapper] if args.wrapper else []) + [args.server, "--port", "0",
-                                                             "--idle-timeout", str(IDLE_SECONDS),
-                                                             *extra]
+                                                             "--idle-timeout", str(idle), *extra]
         self.under_wine = bool(args.wrapper)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, text=True)
         self.lines = queue.Queue()
         self.seen = []
+        self.closed = set()  # the connections the server said it closed
+        self.reading = threading.Event()
+        if read_log:
+            self.reading.set()
         threading.Thread(target=self._collect, daemon=True).start()
         first = self.next_line(LINE_SECONDS)
         match = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)", first or "")
@@ -48,16 +58,39 @@ class Server:
         self.port = int(match.group(1))
         self.connections = 0  # the server numbers its connections from 1 in order
 
-    def connect(self):
-        """A socket of ours and the server's number for it."""
-        peer = socket.create_connection(("127.0.0.1", self.port), timeout=IDLE_SECONDS + 10)
+    def connect(self, buffer_bytes=None):
+        """A socket of ours and the server's number for it; `buffer_bytes` makes its buffers
+        small, so that they fill soon."""
+        peer = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if buffer_bytes:
+            for option in [socket.SO_RCVBUF, socket.SO_SNDBUF]:
+                peer.setsockopt(socket.SOL_SOCKET, option, buffer_bytes)
+        peer.settimeout(IDLE_SECONDS + 10)
+        try:
+            peer.connect(("127.0.0.1", self.port))
+        except OSError:
+            peer.close()
+            raise
         self.connections += 1
         return peer, self.connections
 
     def _collect(self):
-        for line in self.process.stdout:
-            self.lines.put(line.rstrip("\r\n"))  # CR LF under Wine
+        self.lines.put(self.process.stdout.readline().rstrip("\r\n"))  # CR LF under Wine
+        self.reading.wait()
+        try:
+            for line in self.process.stdout:
+                self.lines.put(line.rstrip("\r\n"))
+        except ValueError:
+            pass  # we closed our end (close_log, stop) before reading on
         self.lines.put(None)
+
+    def resume_log(self):
+        self.reading.set()
+
+    def close_log(self):
+        """Closes our end of the server's stdout, as a reader that went away would."""
+        self.process.stdout.close()
+        self.reading.set()
 
     def next_line(self, seconds):
         try:
@@ -66,7 +99,18 @@ class Server:
             return None
         if line is not None:
             self.seen.append(line)
+            closed = re.match(r"connection (\d+) closed", line)
+            if closed:
+                self.closed.add(int(closed.group(1)))
         return line
+
+    def wait_closed(self, numbers, seconds=IDLE_SECONDS + 10):
+        """Waits until the server said it closed each of `numbers`."""
+        deadline = time.monotonic() + seconds
+        while not set(numbers) <= self.closed and (left := deadline - time.monotonic()) > 0:
+            if self.next_line(left) is None:
+                break
+        assert set(numbers) <= self.closed, f"still open: {sorted(set(numbers) - self.closed)}"
 
     def wait_for(self, pattern, seconds=IDLE_SECONDS + 10):
         """The next line that matches `pattern`, read within `seconds`."""
@@ -77,7 +121,7 @@ class Server:
                 break
             if re.search(pattern, line):
                 return line
-        raise AssertionError(f"no line like {pattern!r}; the server said {self.seen}")
+        raise AssertionError(f"no line like {pattern!r}; the server's last lines: {self.seen[-20:]}")
 
     def stop_cleanly(self):
         """Stops the server with SIGTERM: exit code 0 on Linux; under Wine the signal ends the
@@ -96,12 +140,13 @@ class Server:
             self.process.wait(timeout=10)
             return None
         finally:
+            self.reading.set()  # a collector still waiting ends on the closed pipe
             self.process.stdout.close()
 
 
-def run_client(args, port):
-    done = subprocess.run([args.client, "--port", str(port)], capture_output=True, text=True,
-                          timeout=CLIENT_SECONDS)
+def run_client(args, port, *extra, seconds=CLIENT_SECONDS):
+    done = subprocess.run([args.client, "--port", str(port), *extra], capture_output=True,
+                          text=True, timeout=seconds)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -120,8 +165,27 @@ def replies(output):
     return result
 
 
-EXPECTED_ROOTS = ["ServerStatusOut", "SessionStatusOut", "BrowseStatusOut", "BrowseResponseOut",
-                  "BrowseStatusOut", "SessionStatusOut"]
+# The replies of one exchange, and the session each names: the service's own replies, to its
+# creation and to its close, name none.
+EXPECTED_REPLIES = [("ServerStatusOut", 0), ("SessionStatusOut", 1), ("BrowseStatusOut", 1),
+                    ("BrowseResponseOut", 1), ("BrowseStatusOut", 1), ("SessionStatusOut", 1),
+                    ("SessionStatusOut", 0)]
+
+
+def check_replies(output, repeats=1):
+    """The replies of `repeats` exchanges on one connection, all successful, the n-th with
+    service, session and browse n: identifiers are issued once and never again."""
+    got = replies(output)
+    assert len(got) == repeats * len(EXPECTED_REPLIES), f"{len(got)} replies"
+    for index, (name, members, block) in enumerate(got):
+        number = index // len(EXPECTED_REPLIES) + 1
+        expected_name, session = EXPECTED_REPLIES[index % len(EXPECTED_REPLIES)]
+        assert name == expected_name, f"reply {index}: {block}"
+        assert members.get("StatusCode", 0) == 0, f"reply {index}: {block}"
+        assert members["ServiceId"] == number, f"reply {index}: {block}"
+        assert members["SessionId"] == (number if session else 0), f"reply {index}: {block}"
+        assert members.get("BrowseId", number) == number, f"reply {index}: {block}"
+    return got
 
 
 def check_exchange(args, server):
@@ -129,13 +193,7 @@ def check_exchange(args, server):
     code, output, errors = run_client(args, server.port)
     server.connections += 1
     assert code == 0, f"client exit {code}: {errors}\n{output}"
-    got = replies(output)
-    assert [name for name, _, _ in got] == EXPECTED_ROOTS, output
-    for name, members, _ in got:
-        assert members.get("StatusCode", 0) == 0, output
-        session = 0 if name == "ServerStatusOut" else 1  # a service reply names no session
-        assert members["ServiceId"] == 1 and members["SessionId"] == session, output
-    return got
+    return check_replies(output)
 
 
 def ports(response_block):
@@ -210,9 +268,9 @@ def case_robustness(args):
             ("empty frame", struct.pack(">I", 0), r"no request"),
             ("one byte past 16 MiB", struct.pack(">I", 16 * 1024 * 1024 + 1), r"past the limit"),
             ("the largest length", b"\xff\xff\xff\xff", r"past the limit"),
-            ("silent", b"", r"silent for"),
-            ("silent within a header", b"\x00\x00", r"silent for"),
-            ("silent within a body", struct.pack(">I", 100) + b"VXTB", r"silent for"),
+            ("silent", b"", r"silent for \d+ s \(--idle-timeout\)$"),
+            ("silent within a header", b"\x00\x00", r"silent for .*\(--idle-timeout\) within"),
+            ("silent within a body", struct.pack(">I", 100) + b"VXTB", r"--idle-timeout.*within"),
         ]
         for what, data, reason in cases:
             print(f"-- {what}")
@@ -236,6 +294,238 @@ def case_robustness(args):
         assert server.process.poll() is None
     finally:
         server.stop_cleanly()
+
+
+def varint(value):
+    out = bytearray()
+    while True:
+        byte = value & 0x7F
+        value >>= 7
+        out.append(byte | (0x80 if value else 0))
+        if not value:
+            return bytes(out)
+
+
+def text(value):
+    data = value.encode("utf-8")
+    return varint(len(data)) + data
+
+
+def request_frame(root, *members):
+    """The frame of a request tree (the binary wire form, docs/wire-format.md): a composite
+    `root` of unsigned numbers and texts, as (wire name, value) pairs."""
+    body = b"VXTB\x01\x01" + text(root) + varint(len(members))
+    for name, value in members:
+        if isinstance(value, int):
+            body += b"\x02" + text(name) + varint(value)
+        else:
+            body += b"\x05" + text(name) + text(value)
+    return struct.pack(">I", len(body)) + body
+
+
+# A request every connection may send at any time: the reply says "unknown service 0".
+STOP_NOTHING = request_frame("StopBrowseIn", ("ServiceId", 0), ("SessionId", 0), ("BrowseId", 0))
+
+
+def receive_exactly(peer, count):
+    data = b""
+    while len(data) < count:
+        piece = peer.recv(count - len(data))
+        if not piece:
+            raise ConnectionError("the server closed the connection")
+        data += piece
+    return data
+
+
+def receive_root(peer):
+    """The root's name of the next reply frame."""
+    (length,) = struct.unpack(">I", receive_exactly(peer, 4))
+    body = receive_exactly(peer, length)
+    assert body[:6] == b"VXTB\x01\x01", body[:16]
+    size = body[6]  # our reply names are shorter than 128 bytes: a one-byte varint
+    return body[7:7 + size].decode("utf-8")
+
+
+def case_log(args):
+    """A log nobody reads never holds the server up, and a reader that went away never ends it."""
+    print("-- thousands of connections with the log unread")
+    server = Server(args, read_log=False)
+    try:
+        for _ in range(LOG_CONNECTIONS):  # about two lines each, well past a pipe's buffer
+            peer, _ = server.connect()
+            peer.close()
+        check_exchange(args, server)
+        server.resume_log()
+        server.wait_for(r"^\d+ log lines dropped$", seconds=60)
+        check_exchange(args, server)  # and its lines are written again
+        server.wait_for(rf"connection {server.connections} closed: the client left")
+    finally:
+        server.stop_cleanly()
+
+    print("-- the log's reader went away")
+    server = Server(args, read_log=False)
+    try:
+        server.close_log()
+        for _ in range(20):
+            peer, _ = server.connect()
+            peer.close()
+        check_exchange(args, server)
+        assert server.process.poll() is None, f"the server ended: {server.process.returncode}"
+    finally:
+        server.stop_cleanly()
+
+
+class Clients:
+    """Connections of ours that a thread drives in rounds, each round `step(peer)` for every
+    one still open, until stop; a connection the server closed drops out."""
+
+    def __init__(self, server, count, first, step, pause):
+        self.peers = {}
+        for _ in range(count):
+            peer, number = server.connect()
+            self.peers[number] = peer
+            first(peer)
+        self.numbers = set(self.peers)
+        self.rounds = 0
+        self.step, self.pause = step, pause
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        deadline = time.monotonic() + 120
+        while not self.done.wait(self.pause) and time.monotonic() < deadline:
+            for number, peer in list(self.peers.items()):
+                try:
+                    self.step(peer)
+                except OSError:
+                    del self.peers[number]
+            self.rounds += 1
+
+    def stop(self):
+        self.done.set()
+        self.thread.join(timeout=30)
+        for peer in self.peers.values():
+            peer.close()
+
+
+def ask_nothing(peer):
+    peer.sendall(STOP_NOTHING)
+    assert receive_root(peer) == "BrowseStatusOut"
+
+
+def good_client_takes_a_slot(server, holders, why):
+    """With every slot taken, a good client still completes its exchange: it takes the slot of
+    one of `holders`, and the log says so."""
+    good = server.connections + 1
+    check_exchange(server.args, server)
+    line = server.wait_for(rf"closed: its slot given to connection {good}: ")
+    evicted = int(re.search(r"connection (\d+) closed", line).group(1))
+    assert evicted in holders, f"{line}; holders {sorted(holders)}"
+    assert re.search(why, line), line
+
+
+def case_slots(args):
+    """Thirty-two clients that are silent, slow or trickle a frame never lock a good one out."""
+    server = Server(args, idle=SLOT_IDLE_SECONDS)
+    server.args = args
+    sets = [
+        ("32 silent", lambda peer: None, lambda peer: None, r"it completed no request in \d+ s"),
+        ("32 asking every 2 s", ask_nothing, ask_nothing, r"its last request completed \d+ s ago"),
+        ("32 trickling a frame", lambda peer: peer.sendall(struct.pack(">I", 1000)),
+         lambda peer: peer.sendall(b"\x00"), r"it completed no request"),
+    ]
+    try:
+        for what, first, step, why in sets:
+            print(f"-- {what}")
+            clients = Clients(server, 32, first, step, 2)
+            try:
+                server.wait_for(rf"connection {max(clients.numbers)} opened")
+                good_client_takes_a_slot(server, clients.numbers, why)
+            finally:
+                clients.stop()
+            server.wait_closed(clients.numbers)  # the next set starts with every slot free
+        assert server.process.poll() is None
+    finally:
+        server.stop_cleanly()
+
+
+def case_deadlines(args):
+    """--idle-timeout bounds a silence, --frame-timeout one whole frame, and the log says
+    which ended a connection."""
+    command = ([args.wrapper] if args.wrapper else []) + [args.server, "--help"]
+    usage = subprocess.run(command, capture_output=True, text=True, timeout=LINE_SECONDS)
+    assert usage.returncode == 0 and all(flag in usage.stdout for flag in
+                                         ["--idle-timeout", "--frame-timeout"]), usage
+    server = Server(args, "--frame-timeout", str(FRAME_SECONDS), idle=DEADLINE_IDLE_SECONDS)
+    try:
+        print("-- a large frame sent steadily for longer than the idle deadline")
+        frame = request_frame("ServiceCreateIn", ("ServiceId", 0),
+                              ("ServiceSpecification", "<service>" + "x" * 200_000 + "</service>"))
+        pieces = 16  # one every 0.25 s, about 4 s in all
+        size = -(-len(frame) // pieces)
+        peer, number = server.connect()
+        with peer:
+            for start in range(0, len(frame), size):
+                peer.sendall(frame[start:start + size])
+                time.sleep(0.25)
+            assert receive_root(peer) == "ServerStatusOut"
+
+        print("-- a frame trickled, a byte every half second")
+        peer, number = server.connect()
+        with peer:
+            peer.sendall(struct.pack(">I", 1000))
+            deadline = time.monotonic() + FRAME_SECONDS + 20
+            closed = None
+            while time.monotonic() < deadline and closed is None:
+                try:
+                    peer.sendall(b"\x00")
+                except OSError:
+                    break
+                time.sleep(0.5)
+                while (line := server.next_line(0)) is not None:
+                    if re.search(rf"connection {number} closed", line):
+                        closed = line
+            closed = closed or server.wait_for(rf"connection {number} closed")
+            assert closed.endswith(f"a frame not complete after {FRAME_SECONDS} s "
+                                   "(--frame-timeout)"), closed
+
+        print("-- replies not taken")
+        peer, number = server.connect(buffer_bytes=4096)
+        with peer:
+            peer.setblocking(False)
+            pending = b""
+            # Some 30 000 requests fill the buffers between us (a few seconds, under Wine too).
+            deadline = time.monotonic() + 90
+            while time.monotonic() < deadline:  # until the server stops reading, between frames
+                if not select.select([], [peer], [], 0.5)[1]:
+                    if not pending:
+                        break
+                    continue
+                try:
+                    pending = pending[peer.send(pending or STOP_NOTHING):]
+                except OSError:
+                    break  # the server closed it already
+            line = server.wait_for(rf"connection {number} closed", seconds=30)
+            assert line.endswith(f"its replies not taken for {DEADLINE_IDLE_SECONDS} s "
+                                 "(--idle-timeout)"), line
+        check_exchange(args, server)
+    finally:
+        server.stop_cleanly()
+
+
+def case_identifiers(args):
+    """One connection repeats the exchange a thousand times: each closes its service, and no
+    identifier is issued twice."""
+    with tempfile.TemporaryDirectory() as root:  # no ports: short replies
+        server = Server(args, *([] if args.wrapper else ["--sysfs-root", root]))
+        try:
+            code, output, errors = run_client(args, server.port, "--repeat", str(REPEATS),
+                                              seconds=120)
+            assert code == 0, f"client exit {code}: {errors}\n{output[-2000:]}"
+            check_replies(output, REPEATS)
+        finally:
+            server.stop_cleanly()
 
 
 def make_sysfs(root):
@@ -339,8 +629,9 @@ def case_registry(args):
                     port("COM31", 31, "acm", "USBSER")], ours
 
 
-CASES = {"exchange": case_exchange, "robustness": case_robustness, "ports": case_ports,
-         "signals": case_signals, "registry": case_registry}
+CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
+         "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
+         "ports": case_ports, "signals": case_signals, "registry": case_registry}
 
 
 def main():

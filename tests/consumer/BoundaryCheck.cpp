@@ -1,8 +1,8 @@
 // What crosses the boundary of an installed library besides plain calls: the type names as
-// exported data, type information (a clone keeps its class behind the base pointer) and the
-// library's exception, caught by its type; and the installed version header, which must agree
-// with the package that the build found (VEXLO_PACKAGE_VERSION, from the CMake package or the
-// pkg-config file). Exits with 0 when all hold.
+// exported data, type information (a clone keeps its class behind the base pointer), a tree
+// through the binary wire form and the library's exception, caught by its type; and the installed
+// version header, which must agree with the package that the build found (VEXLO_PACKAGE_VERSION,
+// from the CMake package or the pkg-config file). Exits with 0 when all hold.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,6 +24,14 @@ int main() {
   std::unique_ptr<ServiceModel::StubProxy::UserParameters> clone(request.Copy());
   auto* stop = dynamic_cast<BrowseService::StopBrowseIn*>(clone.get());
   check(stop != nullptr && stop->m_BrowseId == 7, "clone is a StopBrowseIn");
+
+  // The wire forms: bytes that the library makes, and a tree that it decodes and the caller
+  // frees.
+  const std::string bytes = ServiceModel::DataTypes::EncodeBinary(*tree);
+  std::unique_ptr<ServiceModel::DataTypes::ServiceType> decoded =
+      ServiceModel::DataTypes::DecodeBinary(bytes);
+  check(ServiceModel::DataTypes::ToText(*decoded) == ServiceModel::DataTypes::ToText(*tree),
+        "a tree survives the binary form");
 
   try {
     BrowseService::StartBrowseIn start;

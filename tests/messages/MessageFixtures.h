@@ -1,8 +1,8 @@
 // GoogleTest's view of the message classes, for the suites that run across all of them: the
 // one list as a typed suite's types, named by the classes' type names. Fill and Members come
 // from tests/support/MessageFill.h.
-#ifndef TESTS_MESSAGES_MESSAGE_FIXTURES_H_
-#define TESTS_MESSAGES_MESSAGE_FIXTURES_H_
+#ifndef VEXLOCOMMON_TESTS_MESSAGES_MESSAGE_FIXTURES_H_
+#define VEXLOCOMMON_TESTS_MESSAGES_MESSAGE_FIXTURES_H_
 
 #include <string>
 
@@ -27,4 +27,4 @@ class MessageNames {
 
 }  // namespace Fixtures
 
-#endif  // TESTS_MESSAGES_MESSAGE_FIXTURES_H_
+#endif  // VEXLOCOMMON_TESTS_MESSAGES_MESSAGE_FIXTURES_H_

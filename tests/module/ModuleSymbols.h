@@ -3,8 +3,8 @@
 //
 // The tests see the libraries as files (paths given by the build), never by linking them, so
 // that a test can load and unload them and read their tables as a caller's linker would.
-#ifndef TESTS_MODULE_MODULE_SYMBOLS_H_
-#define TESTS_MODULE_MODULE_SYMBOLS_H_
+#ifndef VEXLOCOMMON_TESTS_MODULE_MODULE_SYMBOLS_H_
+#define VEXLOCOMMON_TESTS_MODULE_MODULE_SYMBOLS_H_
 
 #include <string>
 #include <vector>
@@ -41,4 +41,4 @@ std::vector<std::string> RunCommand(const std::string& command);
 
 }  // namespace ModuleSymbols
 
-#endif  // TESTS_MODULE_MODULE_SYMBOLS_H_
+#endif  // VEXLOCOMMON_TESTS_MODULE_MODULE_SYMBOLS_H_

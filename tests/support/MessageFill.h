@@ -3,8 +3,8 @@
 // among them, and the members rendered for comparing. With the one list of the classes
 // (module/MessageClasses.h), for the tests, the fuzz seeds, the golden files and the
 // benchmarks; GoogleTest's side of it is in tests/messages/MessageFixtures.h.
-#ifndef TESTS_SUPPORT_MESSAGE_FILL_H_
-#define TESTS_SUPPORT_MESSAGE_FILL_H_
+#ifndef VEXLOCOMMON_TESTS_SUPPORT_MESSAGE_FILL_H_
+#define VEXLOCOMMON_TESTS_SUPPORT_MESSAGE_FILL_H_
 
 #include <memory>
 #include <string>
@@ -100,4 +100,4 @@ std::string Members(Message& message) {
 
 }  // namespace Fixtures
 
-#endif  // TESTS_SUPPORT_MESSAGE_FILL_H_
+#endif  // VEXLOCOMMON_TESTS_SUPPORT_MESSAGE_FILL_H_

@@ -1,6 +1,6 @@
 // What an operation raised, for tests that check the code, source and text of an error.
-#ifndef TESTS_SUPPORT_RAISED_H_
-#define TESTS_SUPPORT_RAISED_H_
+#ifndef VEXLOCOMMON_TESTS_SUPPORT_RAISED_H_
+#define VEXLOCOMMON_TESTS_SUPPORT_RAISED_H_
 
 #include <exception>
 #include <functional>
@@ -30,4 +30,4 @@ inline std::optional<ServiceModel::ServiceException> Raised(
 
 }  // namespace Support
 
-#endif  // TESTS_SUPPORT_RAISED_H_
+#endif  // VEXLOCOMMON_TESTS_SUPPORT_RAISED_H_

@@ -1,8 +1,8 @@
 // The two roads between a message and its binary form, side by side, for the tests and the fuzz
 // target that hold them to the same results: the tree road (StoreTo + EncodeBinary,
 // DecodeBinary + InitFrom) and the direct one (VexloWire.h).
-#ifndef TESTS_SUPPORT_TWO_ROADS_H_
-#define TESTS_SUPPORT_TWO_ROADS_H_
+#ifndef VEXLOCOMMON_TESTS_SUPPORT_TWO_ROADS_H_
+#define VEXLOCOMMON_TESTS_SUPPORT_TWO_ROADS_H_
 
 #include <memory>
 #include <string>
@@ -100,4 +100,4 @@ std::string TreeBytes(Message& message) {
 
 }  // namespace TwoRoads
 
-#endif  // TESTS_SUPPORT_TWO_ROADS_H_
+#endif  // VEXLOCOMMON_TESTS_SUPPORT_TWO_ROADS_H_

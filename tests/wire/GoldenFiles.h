@@ -2,8 +2,8 @@
 // message class, default-constructed and filled, as written on Linux and committed under
 // tests/wire/golden/ (<Class>-default.bin, <Class>-filled.json, ...). The suite reads them on
 // every platform, so that a change of either form, or a difference of wchar_t, fails a test.
-#ifndef TESTS_WIRE_GOLDEN_FILES_H_
-#define TESTS_WIRE_GOLDEN_FILES_H_
+#ifndef VEXLOCOMMON_TESTS_WIRE_GOLDEN_FILES_H_
+#define VEXLOCOMMON_TESTS_WIRE_GOLDEN_FILES_H_
 
 #include <memory>
 #include <string>
@@ -36,4 +36,4 @@ inline std::vector<Tree> Trees() {
 
 }  // namespace Golden
 
-#endif  // TESTS_WIRE_GOLDEN_FILES_H_
+#endif  // VEXLOCOMMON_TESTS_WIRE_GOLDEN_FILES_H_
