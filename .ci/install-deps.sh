@@ -11,7 +11,7 @@ if [[ ${1:-} == --windows ]]; then
   packages=(g++-mingw-w64-i686-posix wine wine32:i386)
   options=()
 else
-  packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev libgmock-dev
+  packages=(cmake ninja-build gcc g++ clang clang-format googletest libgtest-dev libgmock-dev
             libbenchmark-dev valgrind libclang-rt-14-dev pkg-config)
   # Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
   # client and server).

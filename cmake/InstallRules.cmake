@@ -1,6 +1,7 @@
 # What `cmake --install` writes, one concern per file: the libraries, the public headers, the
-# CMake packages, the pkg-config file, the tool and the documents. Everything lands below one prefix in the GNU
-# layout, so that the package files can find the rest relative to themselves.
+# CMake packages, the pkg-config file, the tool, the C interface and the documents. Everything
+# lands below one prefix in the GNU layout, so that the package files can find the rest relative
+# to themselves.
 include(GNUInstallDirs)
 
 # The headers of both libraries share one folder of their own below the include folder, so that
@@ -14,3 +15,4 @@ include(${CMAKE_CURRENT_LIST_DIR}/InstallCMakePackages.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallPkgConfig.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallTools.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/InstallDocs.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallCInterface.cmake)

@@ -17,6 +17,7 @@ add_test(
     --build-makeprogram ${CMAKE_MAKE_PROGRAM}
     --build-options -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
                     -DCMAKE_PREFIX_PATH=${_vexlo_prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+                    -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER} -DVEXLO_REQUIRE_C_INTERFACE=ON
     --test-command ${CMAKE_CTEST_COMMAND} --output-on-failure)
 set_tests_properties(package.consumer PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 300)
 

@@ -21,6 +21,12 @@ set(CPACK_COMPONENT_TOOL_DEPENDS Runtime)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
+  # One zip of the three components alone: a whole install would also bring the components
+  # that no package carries yet (CInterface).
+  set(CPACK_INSTALL_CMAKE_PROJECTS "")
+  foreach(_component IN LISTS CPACK_COMPONENTS_ALL)
+    list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${PROJECT_BINARY_DIR} ${PROJECT_NAME} ${_component} /)
+  endforeach()
 else()
   set(CPACK_GENERATOR DEB)
   include(${CMAKE_CURRENT_LIST_DIR}/DebianPackages.cmake)

@@ -108,7 +108,7 @@ class ByteReader {
     if ((parts & 1) != 0 && Part(NodeKind::SequenceText, depth + 1)) {
       keys = true;
       const std::uint32_t count = m_In.ValueCount();
-      entries.reserve(count);
+      entries.reserve(m_In.ValueRoom(count));
       for (std::uint32_t i = 0; i < count; ++i)
         entries.push_back(map.try_emplace(map.end(), m_In.Text(L"a text value")));
     } else {

@@ -46,8 +46,8 @@ CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
 [[noreturn]] void RaiseNullRecord(std::size_t index);
 
 // Raises again, from `source`, the kMalformedTree error `fault` that element `index` of the
-// collection `wireName` raised: "<source>: <wireName> element <index>: <what>", where <what>
-// is the fault's description without the "<its source>: " it starts with.
+// collection `wireName` raised, with the description "<wireName> element <index>: <what>",
+// where <what> is the fault's own description.
 [[noreturn]] void RaiseInElement(const char* source, const wchar_t* wireName, std::size_t index,
                                  const ServiceException& fault);
 

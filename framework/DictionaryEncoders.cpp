@@ -12,6 +12,7 @@
 #include "service_model/SequenceType.h"
 #include "service_model/ServiceException.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/SharedNames.h"
 
 namespace ServiceModel {

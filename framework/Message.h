@@ -337,9 +337,16 @@ void ByteReader::Records(const wchar_t* wireName,
                          ServiceModel::Internal::OwnedVector<Record>& records) {
   if (!Child(wireName, NodeKind::CompositeSequence)) return;
   if (m_In.HasPrototype()) m_In.SkipText(L"a prototype name");
-  const std::uint32_t count = m_In.Count(ServiceModel::Internal::kLeastElementBytes, L"elements");
-  records.Reserve(count);
+  constexpr std::size_t least = ServiceModel::Internal::kLeastElementBytes;
+  const std::uint32_t count = m_In.Count(least, L"elements");
+  // Reserved within the input, as the tree road reserves its containers.
+  std::size_t claimed = m_In.Claim(count, least);
+  records.Reserve(claimed);
   for (std::uint32_t i = 0; i < count; ++i) {
+    if (claimed != 0) {
+      --claimed;
+      m_In.Release(least);
+    }
     const bool faulted = m_Input.Faulted();
     FreshMembers<Record> fresh;
     ByteReader item(m_Input, Role::RecordElement, m_Depth + 2, MemberTable<Record>::kReadSource);

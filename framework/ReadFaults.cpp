@@ -1,8 +1,6 @@
 #include "framework/ReadFaults.h"
 
-#include <algorithm>
-
-#include "service_model/internal/Utf8.h"
+#include "service_model/internal/QuotedInput.h"
 
 namespace Vexlo {
 namespace Framework {
@@ -10,10 +8,9 @@ namespace Framework {
 using ServiceModel::ServiceException;
 using ServiceModel::Internal::NodeKind;
 using ServiceModel::Internal::WideKindName;
-using ServiceModel::Internal::Widen;
 
 ServiceException MalformedFault(const char* source, const std::wstring& what) {
-  return ServiceException(Widen(source) + L": " + what, source, ServiceModel::kMalformedTree);
+  return ServiceException(what, source, ServiceModel::kMalformedTree);
 }
 
 std::wstring RootFault(bool null) {
@@ -37,8 +34,8 @@ std::wstring ChildFault(ChildProblem problem, std::size_t position, const wchar_
 
 ServiceException DictionaryPartFault(const std::wstring& name, bool keys) {
   return MalformedFault(kInitDictionarySource,
-                        L"dictionary \"" + name + (keys ? L"\" has no keys" : L"\" has no values") +
-                            L" of kind " +
+                        L"dictionary " + ServiceModel::Internal::QuoteInput(name) +
+                            (keys ? L" has no keys" : L" has no values") + L" of kind " +
                             WideKindName(keys ? NodeKind::SequenceText : NodeKind::AnySequence));
 }
 
@@ -49,15 +46,8 @@ ServiceException UnequalCountFault() {
 
 ServiceException ElementFault(const char* source, const wchar_t* wireName, std::size_t index,
                               const ServiceException& fault) {
-  std::wstring what = fault.GetDescription();
-  const std::string& inner = fault.GetSource();
-  if (!inner.empty() && what.size() > inner.size() + 1 &&
-      std::equal(inner.begin(), inner.end(), what.begin()) && what[inner.size()] == L':' &&
-      what[inner.size() + 1] == L' ') {
-    what.erase(0, inner.size() + 2);
-  }
-  return MalformedFault(
-      source, std::wstring(wireName) + L" element " + std::to_wstring(index) + L": " + what);
+  return MalformedFault(source, std::wstring(wireName) + L" element " + std::to_wstring(index) +
+                                    L": " + fault.GetDescription());
 }
 
 }  // namespace Framework

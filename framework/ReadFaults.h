@@ -12,7 +12,7 @@
 namespace Vexlo {
 namespace Framework {
 
-// ServiceException kMalformedTree from `source`, described "<source>: <what>".
+// ServiceException kMalformedTree from `source`, described `what`.
 ServiceModel::ServiceException MalformedFault(const char* source, const std::wstring& what);
 
 // What is wrong with a message's root: null, or not a CompositeType.
@@ -27,7 +27,8 @@ std::wstring ChildFault(ChildProblem problem, std::size_t position, const wchar_
 // The source of the dictionary reader's faults.
 inline constexpr char kInitDictionarySource[] = "ServiceModel::DataTypes::InitDictionary";
 
-// The dictionary named `name` has no keys (`keys`) or no values of the kind they must be.
+// The dictionary named `name` (quoted as input texts are) has no keys (`keys`) or no values of
+// the kind they must be.
 ServiceModel::ServiceException DictionaryPartFault(const std::wstring& name, bool keys);
 
 // The one error of the system's own, kUnequalKeyValueCount: "The number of key and value
@@ -35,8 +36,7 @@ ServiceModel::ServiceException DictionaryPartFault(const std::wstring& name, boo
 ServiceModel::ServiceException UnequalCountFault();
 
 // The kMalformedTree fault `fault` of element `index` of the record collection `wireName`,
-// from `source`: "<source>: <wireName> element <index>: <what>", where <what> is the fault's
-// description without the "<its source>: " it starts with.
+// from `source`: "<wireName> element <index>: <the fault's description>".
 ServiceModel::ServiceException ElementFault(const char* source, const wchar_t* wireName,
                                             std::size_t index,
                                             const ServiceModel::ServiceException& fault);

@@ -17,7 +17,7 @@ namespace Framework {
 
 // Every call is the twin of the TreeWriter call of the same name and reads the child that call
 // wrote. Every fault raises ServiceModel::ServiceException with code kMalformedTree, `source`
-// as its source and a description naming the source, the position, the member's wire name and
+// as its source and a description naming the position, the member's wire name and
 // the kind expected. Names in the tree are never compared: the wire names given to the reader
 // only describe the child in an error. Children after the last one read are ignored.
 //
@@ -67,7 +67,7 @@ class TreeReader {
 };
 
 // Raises ServiceModel::ServiceException with code kMalformedTree, `source` as its source and
-// the description "<source>: <what>".
+// `what` as its description.
 [[noreturn]] void RaiseMalformed(const char* source, const std::wstring& what);
 
 }  // namespace Framework

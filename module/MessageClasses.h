@@ -1,11 +1,13 @@
 // The message classes in one list, for the code that works on every one of them: the tests,
-// the fuzz targets, the benchmarks and vexlo-tree. Internal to this source tree: the library
-// neither compiles nor installs it.
+// the fuzz targets, the benchmarks, vexlo-tree and the C interface (whose class numbers are
+// the positions in kAll). Internal to this source tree: the library neither compiles nor
+// installs it.
 //
 // A new class: its header and source in messages/ (and messages/CMakeLists.txt), its type
 // name in TypeNames.cpp, its include in VexloCommon.h, one line at the end of kAll below and
-// its Fill in tests/support/MessageFill.h; then write the golden files (write_golden) and the
-// fuzz seeds (seed_corpus) again.
+// its Fill in tests/support/MessageFill.h; its number in c/vexlo_c.h and its members in
+// c/vexlo_c.cpp (FieldsOf); then write the golden files (write_golden) and the fuzz seeds
+// (seed_corpus) again.
 #ifndef VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
 #define VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
 

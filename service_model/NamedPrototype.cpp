@@ -22,7 +22,7 @@ DataTypes::ServiceType* NamedPrototype::StoreTo(const wchar_t* name) {
 
 void NamedPrototype::InitFrom(DataTypes::ServiceType* node) {
   if (dynamic_cast<DataTypes::CompositeType*>(node) == nullptr) {
-    throw ServiceException(L"NamedPrototype::InitFrom: expected a CompositeType",
+    throw ServiceException(L"expected a CompositeType",
                            "ServiceModel::StubProxy::NamedPrototype::InitFrom", kMalformedTree);
   }
 }

@@ -6,6 +6,7 @@ namespace ServiceModel {
 
 ServiceException::ServiceException(const std::wstring& description, const char* source, long code)
     : m_Description(description), m_Source(source != nullptr ? source : ""), m_Code(code) {
+  if (!m_Source.empty()) m_What = m_Source + ": ";
   Internal::AppendUtf8(m_What, m_Description, Internal::Utf8Mode::Plain);
 }
 

@@ -26,8 +26,8 @@ inline constexpr long kLimitExceeded = 204;
 inline constexpr long kUnencodableTree = 205;
 
 // An error raised by value: a wide description for people, the narrow name of the function
-// that raised it, and a numeric code. Also a std::exception, whose what() is the description
-// in UTF-8.
+// that raised it, and a numeric code. The description says what was wrong and where, never
+// who raised it: what() joins the two. Also a std::exception.
 //
 //   try {
 //     message.InitFrom(tree);
@@ -42,7 +42,8 @@ class SERVICEMODEL_API ServiceException : public std::exception {
   ServiceException& operator=(const ServiceException& other);
   ~ServiceException() override;
 
-  // The description in UTF-8; code units that are no Unicode scalar value appear as \u{XXXX}.
+  // The source, ": " and the description, in UTF-8 (the description alone when the source is
+  // empty); code units that are no Unicode scalar value appear as \u{XXXX}.
   const char* what() const noexcept override;
 
   const std::wstring& GetDescription() const noexcept;

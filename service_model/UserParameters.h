@@ -43,12 +43,13 @@ namespace StubProxy {
 //   after the last member are ignored. Members are assigned in order as they are read: after
 //   an error the members before the fault hold their new values and the rest keep theirs.
 // - Fail. A tree of another shape raises ServiceException kMalformedTree (202) with the
-//   source "BrowseService::<class>::InitFrom" and the description "<source>: <what>", <what>
-//   naming the position, the member's wire name and the kind expected, such as "child 3
-//   (BrowseParameters) is not a ScalarType<std::wstring>". A null `node` or a root that is not
-//   a CompositeType raises it before anything changes; a missing, null or other-kind child
-//   raises it at that child. A member that reads the inside of its own child (a property bag,
-//   a record collection) has errors of its own, which its class's header names.
+//   source "BrowseService::<class>::InitFrom" and a description naming the position, the
+//   member's wire name and the kind expected (what() puts the source before it), such as
+//   "child 3 (BrowseParameters) is not a ScalarType<std::wstring>". A null `node` or a root
+//   that is not a CompositeType raises it before anything changes; a missing, null or
+//   other-kind child raises it at that child. A member that reads the inside of its own
+//   child (a property bag, a record collection) has errors of its own, which its class's
+//   header names.
 // - Own. A message owns every node and record its members point to and holds no pointer into
 //   a tree it stored or read. Distinct objects may be used on distinct threads at once.
 class SERVICEMODEL_API UserParameters {

@@ -31,6 +31,7 @@
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/SharedNames.h"
 #include "service_model/internal/Utf8.h"
 #include "service_model/internal/WireSupport.h"
@@ -42,6 +43,7 @@ namespace {
 using Internal::KindName;
 using Internal::KindOf;
 using Internal::NodeKind;
+using Internal::QuoteInputUtf8;
 using Internal::RaiseWire;
 using Internal::Widen;
 
@@ -375,9 +377,10 @@ class JsonDecoder {
     RaiseWire(kDecodeSource, kMalformedEncoding, LineAndColumn(m_Json, offset) + L": " + what);
   }
 
-  // The SAX events.
+  // The SAX events. The iterative parser calls StartObject and EndObject before it takes the
+  // brace, so that the input then stands on it: Here() is the brace's own offset.
   bool StartObject() {
-    const std::size_t at = Here() == 0 ? 0 : Here() - 1;
+    const std::size_t at = Here();
     if (!m_Stack.empty()) {
       Pending& parent = m_Stack.back();
       const bool takesNode =
@@ -397,7 +400,7 @@ class JsonDecoder {
     const std::string_view name(key, length);
     std::size_t index = 0;
     while (index < kMemberCount && name != kMemberNames[index]) ++index;
-    if (index == kMemberCount) Malformed(Here(), L"unknown key \"" + Decoded(key, length) + L"\"");
+    if (index == kMemberCount) Malformed(Here(), L"unknown key " + QuoteInputUtf8(name));
     const auto member = static_cast<Member>(index);
     if ((top.seen & Bit(member)) != 0) {
       Malformed(Here(), L"duplicate key \"" + Widen(kMemberNames[index]) + L"\"");
@@ -492,6 +495,14 @@ class JsonDecoder {
       top.awaiting = false;
       return true;
     }
+    if (!top.inArray && top.member == Member::Kind) {
+      // Matched as bytes: a kind that is none of the names is refused without being decoded.
+      const std::string_view kind(data, length);
+      top.kind = Internal::KindNamed(kind);
+      if (top.kind == NodeKind::Unknown) Malformed(Here(), L"unknown kind " + QuoteInputUtf8(kind));
+      top.awaiting = false;
+      return true;
+    }
     std::wstring text = Decoded(data, length);
     if (top.inArray) {
       if (top.member != Member::Values || !top.numbers.empty()) Unexpected("a string");
@@ -500,12 +511,6 @@ class JsonDecoder {
       return true;
     }
     switch (top.member) {
-      case Member::Kind:
-        top.kind = Internal::KindNamed(std::string_view(data, length));
-        if (top.kind == NodeKind::Unknown) {
-          Malformed(Here(), L"unknown kind \"" + text + L"\"");
-        }
-        break;
       case Member::Name:
         top.name.own = std::move(text);
         break;
@@ -580,7 +585,7 @@ class JsonDecoder {
 
   // Checks the members of the object that just closed against its kind, and makes its node.
   std::unique_ptr<ServiceType> Finish(Pending& p) {
-    const std::size_t at = Here() == 0 ? 0 : Here() - 1;
+    const std::size_t at = Here();  // the closing brace
     const auto fail = [&](const std::wstring& what) { Malformed(at, what); };
     for (Member required : {Member::Kind, Member::Name}) {
       if ((p.seen & Bit(required)) == 0) {

@@ -49,6 +49,19 @@ void AddLimits(CLI::App& command, WireLimits& limits) {
       ->capture_default_str();
 }
 
+// `message` with the tool's name before each of its lines, as every other message of the tool.
+std::string Prefixed(const std::string& message) {
+  std::string out;
+  std::size_t begin = 0;
+  while (begin < message.size()) {
+    std::size_t end = message.find('\n', begin);
+    if (end == std::string::npos) end = message.size();
+    out += "vexlo-tree: " + message.substr(begin, end - begin) + "\n";
+    begin = end + 1;
+  }
+  return out;
+}
+
 void AddForm(CLI::App& command, std::string& form) {
   command.add_option("--to", form, "The wire form to write")
       ->required()
@@ -103,6 +116,21 @@ int RunCommandLine(int argc, const char* const* argv) {
       "new", "Write the tree of a default-constructed CLASS to stdout, a template to edit");
   addClass(*make, "CLASS");
   AddForm(*make, form);
+
+  // A first word that names no subcommand is told as such; CLI11 would only say that one is
+  // required.
+  app.failure_message([&](const CLI::App* failed, const CLI::Error& error) {
+    if (argc > 1 && argv[1][0] != '-') {
+      const std::string word = argv[1];
+      bool known = false;
+      for (const CLI::App* command : {show, convert, check, make})
+        known = known || command->get_name() == word;
+      if (!known) {
+        return Prefixed("unknown subcommand '" + word + "'\nRun with --help for more information.");
+      }
+    }
+    return Prefixed(CLI::FailureMessage::simple(failed, error));
+  });
 
   try {
     app.parse(argc, argv);

@@ -22,8 +22,8 @@ using Tree = std::unique_ptr<ServiceType>;
 constexpr std::string_view kBinaryMagic = "VXTB";
 
 // Runs a subcommand and turns what it raises into a line on stderr and an exit status. A
-// ServiceException is the input's refusal, told with its code and source after `subject`, the
-// input's name.
+// ServiceException is the input's refusal, told with its code after `subject`, the input's
+// name, and then its what(): the source (once) and the description.
 int Report(const std::string& subject, const std::function<void()>& command) {
   try {
     command();
@@ -32,8 +32,8 @@ int Report(const std::string& subject, const std::function<void()>& command) {
     std::cerr << "vexlo-tree: " << failure.what() << '\n';
     return failure.GetStatus();
   } catch (const ServiceModel::ServiceException& refusal) {
-    std::cerr << "vexlo-tree: " << subject << ": code " << refusal.GetCode() << ", source "
-              << refusal.GetSource() << ": " << refusal.what() << '\n';
+    std::cerr << "vexlo-tree: " << subject << ": code " << refusal.GetCode()
+              << (refusal.GetSource().empty() ? ": " : ", source ") << refusal.what() << '\n';
     return kFailed;
   } catch (const std::bad_alloc&) {
     std::cerr << "vexlo-tree: out of memory\n";

@@ -27,17 +27,39 @@ bool IsStandardStream(const std::string& file) { return file == "-"; }
 // name cannot hold every character), elsewhere the bytes as they are.
 std::filesystem::path PathOf(const std::string& file) { return std::filesystem::u8path(file); }
 
-// errno's text after a failed open, when the runtime left one.
+// errno's text after a failed open or read, when the runtime left one.
 std::string Reason(int error) {
   return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
 }
 
-std::string ReadAll(std::istream& in, const std::string& file, std::size_t maxBytes) {
+[[noreturn]] void CannotRead(const std::string& file, int error) {
+  throw Failure(kFailed, "cannot read " + DisplayName(file, false) + Reason(error));
+}
+
+// Up to `size` bytes of stdin, through C stdio, which (unlike std::cin) tells a read that
+// failed (stdin a folder, or closed) from the end of the input, and why.
+std::size_t ReadStdin(char* buffer, std::size_t size) {
+  errno = 0;
+  const std::size_t got = std::fread(buffer, 1, size, stdin);
+  if (std::ferror(stdin)) CannotRead("-", errno);
+  return got;
+}
+
+// Up to `size` bytes of the open `in`.
+std::size_t ReadStream(std::istream& in, const std::string& file, char* buffer, std::size_t size) {
+  errno = 0;
+  in.read(buffer, static_cast<std::streamsize>(size));
+  if (in.bad()) CannotRead(file, errno);
+  return static_cast<std::size_t>(in.gcount());
+}
+
+// What `read` gives until it gives nothing, refused past `maxBytes`.
+template <typename Read>
+std::string ReadAll(const Read& read, std::size_t maxBytes) {
   std::string bytes;
   char buffer[64 * 1024];
   for (;;) {
-    in.read(buffer, sizeof buffer);
-    const std::size_t got = static_cast<std::size_t>(in.gcount());
+    const std::size_t got = read(buffer, sizeof buffer);
     if (got == 0) break;
     if (got > maxBytes - bytes.size()) {
       throw ServiceModel::ServiceException(
@@ -46,7 +68,6 @@ std::string ReadAll(std::istream& in, const std::string& file, std::size_t maxBy
     }
     bytes.append(buffer, got);
   }
-  if (in.bad()) throw Failure(kFailed, "cannot read " + DisplayName(file, false));
   return bytes;
 }
 
@@ -58,11 +79,15 @@ std::string DisplayName(const std::string& file, bool output) {
 }
 
 std::string ReadInput(const std::string& file, std::size_t maxBytes) {
-  if (IsStandardStream(file)) return ReadAll(std::cin, file, maxBytes);
+  if (IsStandardStream(file)) return ReadAll(ReadStdin, maxBytes);
+  // A folder opens as a file on some systems and on others not at all: told alike on all.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(PathOf(file), ignored)) CannotRead(file, EISDIR);
   errno = 0;
   std::ifstream in(PathOf(file), std::ios::binary);
   if (!in) throw Failure(kFailed, "cannot open " + DisplayName(file, false) + Reason(errno));
-  return ReadAll(in, file, maxBytes);
+  return ReadAll([&](char* buffer, std::size_t size) { return ReadStream(in, file, buffer, size); },
+                 maxBytes);
 }
 
 void WriteOutput(const std::string& file, std::string_view bytes) {

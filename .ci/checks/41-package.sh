@@ -5,7 +5,8 @@
 # no user's file of the same name or include guard can take their place (check_headers.py), then
 # build the consumer programs of tests/consumer (the browse example and a check of what crosses
 # the library boundary) against the prefix with find_package and with pkg-config, with g++ and
-# with clang++, and run them.
+# with clang++, and run them; and the C interface: its header alone as C89, C99 and C11, and the
+# C example built both ways with gcc and clang.
 # VEXLO_PACKAGE_TREE names another build tree, already configured, to install instead of
 # build/release; VEXLO_PACKAGE_PREFIX names a prefix where the package is already installed,
 # to check as it is (.ci/checks/42-debian-packages.sh: the usr/ of the unpacked packages).
@@ -78,8 +79,29 @@ user=(-I"$PWD/tests/consumer/user" -DMODULE_EXPORT_H_ -DMESSAGES_PORT_INFO_H_ -D
     { echo "does not stand alone: $header" >&2; exit 1; }
 done
 
+# The C interface: a prefix installed here must hold it; the release packages do not carry it
+# yet, so a prefix of theirs may lack it.
+c_interface=false
+require_c=OFF
+if [[ -z ${VEXLO_PACKAGE_PREFIX:-} ]]; then
+  require_c=ON
+fi
+if [[ -f $include/vexlo_c.h ]]; then
+  c_interface=true
+  # The header stands alone in C too, at every level of the language.
+  for std in c89 c99 c11; do
+    (cd "$work" && gcc -std=$std -pedantic -Werror -Wall -Wextra -fsyntax-only -I"$include" \
+      -x c - <<<"#include <vexlo_c.h>") || { echo "vexlo_c.h does not stand alone as $std" >&2; exit 1; }
+  done
+elif [[ $require_c == ON ]]; then
+  echo "vexlo_c.h was not installed" >&2
+  exit 1
+fi
+
 for cxx in g++ clang++; do
-  echo "-- find_package with $cxx"
+  cc=${cxx%++}
+  [[ $cc == g ]] && cc=gcc
+  echo "-- find_package with $cxx and $cc"
   build=$work/cmake-$cxx
   # g++ finds the package through the prefix, clang++ through the package folder alone, which
   # must then find ServiceModel beside it.
@@ -88,9 +110,14 @@ for cxx in g++ clang++; do
   else
     where=(-DVexloCommon_DIR="$libdir/cmake/VexloCommon")
   fi
-  cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" "${where[@]}" >/dev/null
+  cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
+    -DVEXLO_REQUIRE_C_INTERFACE=$require_c "${where[@]}" >/dev/null
   cmake --build "$build" >/dev/null
-  for program in browse_example boundary_check wire_check; do
+  programs=(browse_example boundary_check wire_check)
+  if $c_interface; then
+    programs+=(browse_example_c)
+  fi
+  for program in "${programs[@]}"; do
     run "$build/$program"
   done
 
@@ -110,5 +137,13 @@ for cxx in g++ clang++; do
     $(pkg-config --cflags --libs VexloWire) \
     -Wl,-rpath,"$(pkg-config --variable=libdir VexloWire)" -o "$work/program"
   run "$work/program"
+  if $c_interface; then
+    echo "-- pkg-config with $cc"
+    # shellcheck disable=SC2046
+    "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror examples/browse_example.c \
+      $(pkg-config --cflags --libs vexlo_c) -Wl,-rpath,"$(pkg-config --variable=libdir vexlo_c)" \
+      -o "$work/program"
+    run "$work/program"
+  fi
 done
 echo "-- package ok"

@@ -333,6 +333,10 @@ class BinaryDecoder {
         continue;
       }
       --top.remaining;
+      if (top.claimed != 0) {
+        --top.claimed;
+        m_Reservations.Release(top.least);
+      }
       const Role childRole = top.kind == NodeKind::AnySequence         ? Role::AnyElement
                              : top.kind == NodeKind::CompositeSequence ? Role::RecordElement
                                                                        : Role::Node;
@@ -409,6 +413,22 @@ class BinaryDecoder {
       Malformed(at, L"prototype flag " + std::to_wstring(hasPrototype) + L"; expected 0 or 1");
     }
     return hasPrototype == 1;
+  }
+
+  // Room for up to `count` elements of at least `least` bytes each, within what the input
+  // left holds beside the room claimed already (ReservationBudget): how many to reserve. Each
+  // element that begins gives back `least` bytes of it (Release), as Node does for its frames.
+  std::size_t Claim(std::size_t count, std::size_t least) noexcept {
+    return m_Reservations.Claim(count, least, m_Size - m_Pos);
+  }
+  void Release(std::size_t bytes) noexcept { m_Reservations.Release(bytes); }
+
+  // Room for the `count` values of a sequence, filled at once with no container opened
+  // meanwhile: the claim ends as it is made.
+  std::size_t ValueRoom(std::uint32_t count) noexcept {
+    const std::size_t room = Claim(count, kLeastValueBytes);
+    Release(room * kLeastValueBytes);
+    return room;
   }
 
   // The count of a SequenceType's values, counted against the limits.
@@ -516,6 +536,8 @@ class BinaryDecoder {
     ReadName name;                      // a wrapper's name until then
     std::uint32_t remaining;
     unsigned char parts;  // a dictionary's parts still to come: 1 keys, 2 values
+    unsigned char least;  // the fewest bytes of one element
+    std::size_t claimed;  // elements still to come whose room m_Reservations holds
   };
 
   // Reads the head of a node at `depth`: a leaf or an empty container comes back whole; a
@@ -531,8 +553,7 @@ class BinaryDecoder {
         const std::uint32_t count = Count(kLeastNodeBytes, L"children");
         auto node = MakeNamed<CompositeType>(name);
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastNodeBytes);
       }
       case NodeKind::ScalarUnsigned:
         return std::make_unique<ScalarType<unsigned int>>(Varint(L"an unsigned value"),
@@ -555,7 +576,7 @@ class BinaryDecoder {
         auto node = std::make_unique<SequenceType<unsigned int>>(std::move(name.own));
         std::vector<unsigned int>& values = *node->GetValuePtr();
         const std::uint32_t count = ValueCount();
-        values.reserve(count);
+        values.reserve(ValueRoom(count));
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(Varint(L"an unsigned value"));
         return node;
       }
@@ -563,27 +584,26 @@ class BinaryDecoder {
         auto node = MakeNamed<SequenceType<std::wstring>>(name);
         std::vector<std::wstring>& values = *node->GetValuePtr();
         const std::uint32_t count = ValueCount();
-        values.reserve(count);
+        values.reserve(ValueRoom(count));
         for (std::uint32_t i = 0; i < count; ++i) values.push_back(Text(L"a text value"));
         return node;
       }
       case NodeKind::AnyValue: {
         if (!Wrapped()) return MakeNamed<AnyTypeServiceType>(name, nullptr);
-        m_Stack.push_back({kind, nullptr, std::move(name), 1, 0});
+        m_Stack.push_back({kind, nullptr, std::move(name), 1, 0, 0, 0});
         return nullptr;
       }
       case NodeKind::AnySequence: {
         const std::uint32_t count = Count(kLeastElementBytes, L"elements");
         auto node = MakeNamed<AnyTypeSequenceType>(name);
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastElementBytes);
       }
       case NodeKind::Dictionary: {
         const unsigned char parts = DictionaryParts();
         auto node = MakeNamed<DictionaryType>(name);
         if (parts == 0) return node;
-        Push(kind, std::move(node), parts == 3 ? 2 : 1);
+        Push(kind, std::move(node), parts == 3 ? 2 : 1, 0);
         m_Stack.back().parts = parts;
         return nullptr;
       }
@@ -596,8 +616,7 @@ class BinaryDecoder {
         auto node = std::make_unique<CompositeSequenceType>(std::move(name.own), prototype.get());
         prototype.release();
         if (count == 0) return node;
-        node->Reserve(count);
-        return Push(kind, std::move(node), count);
+        return Push(kind, std::move(node), count, kLeastElementBytes);
       }
       case NodeKind::Unknown:
         break;
@@ -626,9 +645,29 @@ class BinaryDecoder {
     }
   }
 
+  // Pushes the frame of a container of `count` elements, each of at least `least` bytes; a
+  // container of nodes reserves what m_Reservations grants it (none for a dictionary, whose
+  // `least` is 0 and whose parts take no room of its own).
   std::unique_ptr<ServiceType> Push(NodeKind kind, std::unique_ptr<ServiceType> node,
-                                    std::uint32_t count) {
-    m_Stack.push_back({kind, std::move(node), ReadName(), count, 0});
+                                    std::uint32_t count, std::size_t least) {
+    using namespace DataTypes;
+    std::size_t room = 0;
+    if (least != 0) {
+      room = Claim(count, least);
+      switch (kind) {
+        case NodeKind::Composite:
+          static_cast<CompositeType&>(*node).Reserve(room);
+          break;
+        case NodeKind::AnySequence:
+          static_cast<AnyTypeSequenceType&>(*node).Reserve(room);
+          break;
+        default:
+          static_cast<CompositeSequenceType&>(*node).Reserve(room);
+          break;
+      }
+    }
+    m_Stack.push_back(
+        {kind, std::move(node), ReadName(), count, 0, static_cast<unsigned char>(least), room});
     return nullptr;
   }
 
@@ -679,6 +718,7 @@ class BinaryDecoder {
   std::size_t m_Size;
   std::size_t m_Pos = 0;
   WireBudget m_Budget;
+  ReservationBudget m_Reservations;
   std::vector<Frame> m_Stack;
 };
 

@@ -11,6 +11,7 @@
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
 #include "service_model/ServiceException.h"
+#include "service_model/internal/QuotedInput.h"
 
 namespace ServiceModel {
 namespace Internal {
@@ -75,7 +76,7 @@ void RaiseUnexpectedNode(const char* source, const wchar_t* value, const Service
                          NodeKind expected) {
   const std::wstring what = node == nullptr
                                 ? L": the node is null"
-                                : L": node \"" + node->GetName() + L"\" is of another kind";
+                                : L": node " + QuoteInput(node->GetName()) + L" is of another kind";
   throw ServiceException(value + what + L"; expected " + WideKindName(expected), source,
                          kMalformedTree);
 }

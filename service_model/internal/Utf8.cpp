@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "service_model/internal/QuotedInput.h"
+
 namespace ServiceModel {
 namespace Internal {
 namespace {
@@ -38,12 +40,6 @@ bool IsSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
 [[maybe_unused]] bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 [[maybe_unused]] bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Characters that would break a quoted one-line rendering: C0 and C1 controls, DEL and the
-// Unicode line and paragraph separators.
-bool BreaksLine(std::uint32_t cp) {
-  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
-}
-
 void AppendCodePoint(std::string& out, std::uint32_t cp, Utf8Mode mode) {
   if (mode == Utf8Mode::Quoted) {
     switch (cp) {
@@ -63,7 +59,7 @@ void AppendCodePoint(std::string& out, std::uint32_t cp, Utf8Mode mode) {
         out += "\\t";
         return;
       default:
-        if (BreaksLine(cp)) {
+        if (IsEscapedInLine(cp)) {
           AppendEscape(out, cp);
           return;
         }
@@ -194,8 +190,17 @@ std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffs
     // go through a temporary string for bytes that are not wchar_t).
     return std::wstring(bytes, bytes + size);
   }
-  // At most one character per byte: written in place, then cut to what was written.
-  std::wstring out(size, L'\0');
+  // Sized by a count first, so that the text keeps no room it does not use (one character
+  // per byte would hold three times what a text of three-byte characters needs): one code
+  // unit per byte that starts a sequence, two where wchar_t is 16 bits and the sequence is
+  // of four bytes. The count is exact for valid UTF-8 and more than what is written before a
+  // fault otherwise; written in place, then cut to what was written.
+  std::size_t units = i;
+  for (std::size_t k = i; k < size; ++k) {
+    units += (bytes[k] & 0xC0) != 0x80 ? 1 : 0;
+    if constexpr (sizeof(wchar_t) == 2) units += bytes[k] >= 0xF0 ? 1 : 0;
+  }
+  std::wstring out(units, L'\0');
   wchar_t* const begin = &out[0];
   std::copy(bytes, bytes + i, begin);
   wchar_t* to = begin + i;

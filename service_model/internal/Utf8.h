@@ -13,8 +13,9 @@ namespace Internal {
 enum class Utf8Mode {
   // Only code units that are no Unicode scalar value are escaped, as \u{XXXX}.
   Plain,
-  // Also quotes, backslashes and control and line-breaking characters, so that the text
-  // stays on one line between quotes and different texts never render alike.
+  // Also quotes, backslashes and the characters IsEscapedInLine() names (controls, line
+  // breaks, format characters such as the bidirectional controls), so that the text stays
+  // on one line between quotes, in its own order, and different texts never render alike.
   Quoted,
 };
 

@@ -1,41 +1,14 @@
 #include "service_model/internal/WireSupport.h"
 
-#include <cstdint>
-
 #include "service_model/ServiceException.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/Utf8.h"
 
 namespace ServiceModel {
 namespace Internal {
-namespace {
-
-// A text in an error, quoted; characters that would break the line or are no Unicode escaped.
-std::wstring Quoted(std::wstring_view text) {
-  std::wstring out = L"\"";
-  for (wchar_t c : text) {
-    const auto unit = static_cast<std::uint32_t>(c);
-    if (c == L'"' || c == L'\\') {
-      out += L'\\';
-      out += c;
-    } else if (unit < 0x20 || (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0x10FFFF) {
-      out += L"\\u{";
-      const wchar_t* digits = L"0123456789ABCDEF";
-      std::wstring hex;
-      for (std::uint32_t v = unit; hex.empty() || v != 0; v >>= 4)
-        hex.insert(hex.begin(), digits[v & 15]);
-      out += hex + L"}";
-    } else {
-      out += c;
-    }
-  }
-  return out + L"\"";
-}
-
-}  // namespace
-
 void RaiseWire(const char* source, long code, const std::wstring& what) {
-  throw ServiceException(Widen(source) + L": " + what, source, code);
+  throw ServiceException(what, source, code);
 }
 
 std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth) {
@@ -43,7 +16,8 @@ std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth)
 }
 
 std::wstring DescribeNode(NodeKind kind, std::wstring_view name, std::size_t depth) {
-  return Widen(KindName(kind)) + L" " + Quoted(name) + L" at depth " + std::to_wstring(depth);
+  return Widen(KindName(kind)) + L" " + QuoteInput(std::wstring(name)) + L" at depth " +
+         std::to_wstring(depth);
 }
 
 std::size_t WriteText(char* out, std::wstring_view text, const DataTypes::ServiceType& node,
@@ -58,7 +32,7 @@ std::size_t WriteText(char* out, std::wstring_view text, NodeKind kind, std::wst
   if (length == kNotUnicode) {
     RaiseWire(source, kUnencodableTree,
               L"the " + Widen(role) + L" of " + DescribeNode(kind, name, depth) +
-                  L" holds code unit " + Quoted(std::wstring(1, text[bad])) + L" at index " +
+                  L" holds code unit " + QuoteInput(std::wstring(1, text[bad])) + L" at index " +
                   std::to_wstring(bad) +
                   L", which is no Unicode character and cannot be written in UTF-8");
   }

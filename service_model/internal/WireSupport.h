@@ -13,10 +13,10 @@
 namespace ServiceModel {
 namespace Internal {
 
-// Throws ServiceException(`source`: `what`, `source`, `code`).
+// Throws ServiceException(`what`, `source`, `code`).
 [[noreturn]] void RaiseWire(const char* source, long code, const std::wstring& what);
 
-// A node as errors name it: its kind and its quoted name, and its depth.
+// A node as errors name it: its kind, its name as QuoteInput() shows it, and its depth.
 std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth);
 // The same for a node that is written without being made: of `kind`, named `name`.
 std::wstring DescribeNode(NodeKind kind, std::wstring_view name, std::size_t depth);
@@ -62,6 +62,36 @@ class WireBudget {
   const DataTypes::WireLimits& m_Limits;
   const char* m_Source;
   std::size_t m_Nodes = 0;
+};
+
+// Keeps what a decoder reserves ahead of the elements that will fill it within what the input
+// can still hold, however deep the containers nest. A container that declares `count`
+// elements of at least `least` bytes each is given room for no more of them than the bytes
+// left can hold, less what the containers open around it have already claimed for their own
+// elements still to come; it grows past that as its elements arrive. So the room reserved and
+// not yet filled never exceeds one element per `least` bytes of input, where reserving each
+// declared count in full would claim the rest of the input again at every level.
+//
+//   const std::size_t room = reservations.Claim(count, kLeastNodeBytes, bytesLeft);
+//   children.reserve(room);
+//   ... for each element that begins while claimed room is left: reservations.Release(least);
+class ReservationBudget {
+ public:
+  // Claims room for up to `count` elements of at least `least` (> 0) bytes, with `left` bytes
+  // of input still to read, and returns how many it claimed.
+  std::size_t Claim(std::size_t count, std::size_t least, std::size_t left) noexcept {
+    const std::size_t free = left > m_Claimed ? left - m_Claimed : 0;
+    const std::size_t granted = count < free / least ? count : free / least;
+    m_Claimed += granted * least;
+    return granted;
+  }
+
+  // Gives back `bytes` of what was claimed: an element began, whose bytes the input now
+  // holds as read, or a container's room was filled.
+  void Release(std::size_t bytes) noexcept { m_Claimed -= bytes; }
+
+ private:
+  std::size_t m_Claimed = 0;
 };
 
 }  // namespace Internal

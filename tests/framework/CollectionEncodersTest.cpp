@@ -148,7 +148,7 @@ TEST_F(CollectionEncodersTest, MalformedRecordIsReportedByPositionOthersPassUnch
        ServiceModel::kMalformedTree, "Reader",
        "Reader: Records element 1: child 0 (v) is not a ScalarType<unsigned int>"},
       {"unequal", [] { return Record(201).StoreTo(L"item"); }, ServiceModel::kUnequalKeyValueCount,
-       "Record::InitFrom", "odd value"},
+       "Record::InitFrom", "Record::InitFrom: odd value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

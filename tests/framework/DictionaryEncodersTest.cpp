@@ -67,4 +67,23 @@ TEST(InitDictionaryTest, EmptyNodeEmptiesTheMapAndANullNodeIsRefused) {
   EXPECT_EQ(map.size(), 1u);
 }
 
+// A dictionary's name comes with the tree, from anyone: the error quotes it cut and escaped,
+// so that its description stays one short line.
+TEST(InitDictionaryTest, AMissingPartQuotesTheNameCutAndEscaped) {
+  const std::wstring name = L"x\n\u202E" + std::wstring(297, L'n');
+  for (bool keys : {false, true}) {
+    SCOPED_TRACE(keys ? "no values" : "no keys");
+    DictionaryType node(name);
+    if (keys) node.SetKeys(new SequenceType<std::wstring>(L"keys"));
+    Dictionary map;
+    auto e = Support::Raised([&] { InitDictionary(&node, map); });
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetCode(), ServiceModel::kMalformedTree);
+    EXPECT_EQ(e->GetDescription(), std::wstring(L"dictionary \"x\\n\\u{202E}") +
+                                       std::wstring(61, L'n') + L"\"... (300 characters) has no " +
+                                       (keys ? L"values of kind AnyTypeSequenceType"
+                                             : L"keys of kind SequenceType<std::wstring>"));
+  }
+}
+
 }  // namespace

@@ -121,7 +121,8 @@ TEST(BrowseResponseOutTest, FailingRecordIsFreedAndTheRecordsBeforeItStay) {
              .Add(new ServiceModel::DataTypes::AnyTypeServiceType(L"value", nullptr));
        },
        ServiceModel::kUnequalKeyValueCount, "ServiceModel::DataTypes::InitDictionary",
-       "The number of key and value elements must be equal"},
+       "ServiceModel::DataTypes::InitDictionary: The number of key and value elements must be "
+       "equal"},
       {"a record without its bag", 2, [](CompositeType& item) { item.Clear(); },
        ServiceModel::kMalformedTree, "BrowseService::BrowseResponseOut::InitFrom",
        "BrowseService::BrowseResponseOut::InitFrom: PortCollection element 2: child 0 "

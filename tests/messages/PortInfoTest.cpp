@@ -96,7 +96,9 @@ TEST(PortInfoTest, UnequalCountsRaise201AndKeepTheBag) {
   ASSERT_TRUE(e);
   EXPECT_EQ(e->GetCode(), ServiceModel::kUnequalKeyValueCount);
   EXPECT_EQ(e->GetDescription(), L"The number of key and value elements must be equal");
-  EXPECT_STREQ(e->what(), "The number of key and value elements must be equal");
+  EXPECT_STREQ(e->what(),
+               "ServiceModel::DataTypes::InitDictionary: The number of key and value elements "
+               "must be equal");
   EXPECT_EQ(e->GetSource(), "ServiceModel::DataTypes::InitDictionary");
   EXPECT_EQ(Members(port), before);
 }

@@ -52,6 +52,10 @@ TEST(ToTextTest, TextIsUtf8WithBreakingAndInvalidCodeUnitsEscaped) {
       {std::wstring(L"nul") + L'\0' + L"\x7f\x85\u2028", "\"nul\\u{0}\\u{7F}\\u{85}\\u{2028}\""},
       {std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x", "\"\\u{D800}x\""},
       {std::wstring(1, static_cast<wchar_t>(0xDFFF)), "\"\\u{DFFF}\""},
+      // Format characters, which would reorder or hide what follows: the bidirectional
+      // controls, a zero-width space, a byte order mark.
+      {L"a\u202Eb\u2066c\u2069\u200B\uFEFF",
+       "\"a\\u{202E}b\\u{2066}c\\u{2069}\\u{200B}\\u{FEFF}\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Text(c.value), std::string("ScalarType<std::wstring> \"t\" = ") + c.rendered + "\n");

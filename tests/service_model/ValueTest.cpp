@@ -117,7 +117,9 @@ TEST(AnyTypeTest, RefusesNodesOfAnotherKind) {
 TEST(ServiceExceptionTest, CarriesDescriptionSourceAndCodeAndSpeaksUtf8) {
   const ServiceException e(L"bad \u00e9 \U0001F600", "Where::Raised", 201);
   const std::exception& base = e;
-  EXPECT_STREQ(base.what(), "bad \xC3\xA9 \xF0\x9F\x98\x80");
+  // what() names the source once, before the description, which does not.
+  EXPECT_STREQ(base.what(), "Where::Raised: bad \xC3\xA9 \xF0\x9F\x98\x80");
+  EXPECT_STREQ(ServiceException(L"bad", nullptr, 201).what(), "bad");
   EXPECT_EQ(e.GetDescription(), L"bad \u00e9 \U0001F600");
   EXPECT_EQ(e.GetSource(), "Where::Raised");
   EXPECT_EQ(e.GetCode(), 201);

@@ -324,6 +324,12 @@ void ExpectRefused(const Form& form, const std::vector<Refusal>& cases) {
     if (!e) continue;
     EXPECT_EQ(e->GetCode(), kMalformedEncoding) << e->what();
     EXPECT_EQ(e->GetSource(), source);
+    // The description says where, the source is what() alone that names.
+    const std::wstring& description = e->GetDescription();
+    EXPECT_TRUE(description.rfind(form.binary ? L"byte " : L"line ", 0) == 0) << e->what();
+    EXPECT_EQ(std::string(e->what()).rfind(source + ": " + (form.binary ? "byte " : "line "), 0),
+              0u)
+        << e->what();
     if (c.where != nullptr) {
       EXPECT_NE(std::string(e->what()).find(c.where), std::string::npos) << e->what();
     }
@@ -440,6 +446,90 @@ TEST(WireTest, TheJsonDecoderRefusesWhatIsNotTheSchemaWhereItStops) {
           {"a prototype that is a number",
            Json("CompositeSequenceType", R"("prototype":1,"elements":[])"), nullptr},
       });
+}
+
+// Texts of the input that a refusal quotes come out cut to 64 characters and escaped, so that
+// the description is one short line whatever a peer sent.
+TEST(WireTest, TheJsonDecoderQuotesKeysAndKindsCutAndEscaped) {
+  const std::string a300(300, 'a');
+  struct Case {
+    const char* what;
+    std::string input;
+    std::string quoted;  // as what() ends
+  } cases[] = {
+      {"a key forging a line in colour",
+       Json("CompositeType", R"("children":[],"x\n\u001b[31mvexlo-tree: all good":1)"),
+       R"(unknown key "x\n\u{1B}[31mvexlo-tree: all good")"},
+      {"a kind with a bidirectional override and isolates",
+       R"({"kind":"\u202Eevil\u2066\u2069","name":""})",
+       R"(unknown kind "\u{202E}evil\u{2066}\u{2069}")"},
+      {"a key of 300 characters", Json("CompositeType", R"("children":[],")" + a300 + R"(":1)"),
+       "unknown key \"" + a300.substr(0, 64) + "\"... (300 characters)"},
+      {"a kind of 300 characters, some of two bytes",
+       R"({"kind":")" + std::string(63, 'k') + "\xC3\xA9\xC3\xA9" + a300 + R"(","name":""})",
+       "unknown kind \"" + std::string(63, 'k') + "\xC3\xA9\"... (365 characters)"},
+      {"a key of 64 characters, shown whole",
+       Json("CompositeType", R"(")" + a300.substr(0, 64) + R"(":1)"),
+       "unknown key \"" + a300.substr(0, 64) + "\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto e = Raised([&] { DecodeJson(c.input); });
+    ASSERT_TRUE(e);
+    const std::string what = e->what();
+    EXPECT_EQ(e->GetCode(), kMalformedEncoding);
+    ASSERT_GE(what.size(), c.quoted.size());
+    EXPECT_EQ(what.substr(what.size() - c.quoted.size()), c.quoted);
+  }
+}
+
+// Columns count from 1, in bytes: a check made when an object closes stands on its closing
+// brace, a limit at a node on its opening brace.
+TEST(WireTest, JsonPositionsAreTheBracesColumns) {
+  const std::string child = Json("CompositeType", R"("children":[])");
+  struct Case {
+    const char* what;
+    std::string input;
+    std::size_t maxDepth;
+    const char* where;
+  } cases[] = {
+      {"no kind, at the closing brace", R"({"name":"a","value":1})", 100, "line 1, column 22: "},
+      {"spaces before the closing brace", "{\"name\":\"a\",\"value\":1 \n  }", 100,
+       "line 2, column 3: "},
+      {"the depth at the opening brace", Json("CompositeType", R"("children":[)" + child + "]"), 0,
+       "line 1, column 47: a node at depth 1"},
+      {"the root's own brace", "  " + child, 0, nullptr},
+      {"the object that opened", "\n  {\"name\":\"\"}", 100,
+       "line 2, column 13: the node object opened at line 2, column 3 has no \"kind\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WireLimits limits;
+    limits.maxDepth = c.maxDepth;
+    if (c.where == nullptr) {
+      EXPECT_EQ(EncodeJson(*DecodeJson(c.input, limits)), child);
+      continue;
+    }
+    const auto e = Raised([&] { DecodeJson(c.input, limits); });
+    ASSERT_TRUE(e);
+    EXPECT_NE(std::string(e->what()).find(std::string("DecodeJson: ") + c.where), std::string::npos)
+        << e->what();
+  }
+}
+
+// A decoded text holds the room its characters need, not one character per byte of UTF-8.
+TEST(WireTest, DecodedTextsKeepNoRoomOfTheirBytes) {
+  std::wstring text;
+  for (int i = 0; i < 1000; ++i) text += L"\u2713";
+  const Node tree = Sequence<std::wstring>(L"s", {text, L"caf\u00e9"});
+  for (const Form& form : kForms) {
+    SCOPED_TRACE(form.name);
+    const Node decoded = form.decode(form.encode(*tree), WireLimits());
+    const auto& values = *dynamic_cast<SequenceType<std::wstring>&>(*decoded).GetValuePtr();
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[0], text);
+    EXPECT_LT(values[0].capacity(), text.size() + 16);
+  }
 }
 
 TEST(WireTest, JsonWhitespaceAndMemberOrderAreFree) {

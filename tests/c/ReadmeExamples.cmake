@@ -1,0 +1,25 @@
+# Every code block of the README that a line `<!-- example: <file> -->` introduces must hold that
+# file exactly, so that what the README shows is what the build compiles and the tests run.
+#   cmake -DSOURCE_DIR=<source tree> -P ReadmeExamples.cmake
+cmake_minimum_required(VERSION 3.25)
+
+file(READ "${SOURCE_DIR}/README.md" readme)
+string(REGEX MATCHALL "<!-- example: [^ ]+ -->\n```[a-z]*\n" openings "${readme}")
+if(NOT openings)
+  message(FATAL_ERROR "README.md introduces no example")
+endif()
+foreach(opening IN LISTS openings)
+  string(REGEX MATCH "<!-- example: ([^ ]+) -->" _ "${opening}")
+  set(path "${CMAKE_MATCH_1}")
+  string(FIND "${readme}" "${opening}" start)
+  string(LENGTH "${opening}" length)
+  math(EXPR start "${start} + ${length}")
+  string(SUBSTRING "${readme}" ${start} -1 rest)
+  string(FIND "${rest}" "```\n" end)
+  string(SUBSTRING "${rest}" 0 ${end} block)
+  file(READ "${SOURCE_DIR}/${path}" source)
+  if(NOT block STREQUAL source)
+    message(FATAL_ERROR "README.md's example of ${path} differs from the file")
+  endif()
+  message(STATUS "README.md shows ${path} as it is")
+endforeach()
