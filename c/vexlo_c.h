@@ -240,4 +240,4 @@ VEXLO_C_API const char* VEXLO_CALL vexlo_last_error_message(void);
 }
 #endif
 
-#endif /* VEXLO_C_H_ */
+#endif /* VEXLOCOMMON_VEXLO_C_H_ */

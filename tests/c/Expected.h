@@ -48,4 +48,4 @@ struct expected_message {
   size_t json_size;
 };
 
-#endif /* TESTS_C_EXPECTED_H_ */
+#endif /* VEXLOCOMMON_TESTS_C_EXPECTED_H_ */

@@ -43,8 +43,10 @@ def headers_below(root, suffixes):
 
 def guard_of(lines):
     """The macro of the header's include guard, or None: the first directive must be #ifndef G,
-    the next line #define G."""
-    code = [(i, l.strip()) for i, l in enumerate(lines) if l.strip() and not l.lstrip().startswith("//")]
+    the next line #define G. Comments before it, // or /* */ (the C header's), are passed over."""
+    text = re.sub(r"/\*.*?\*/", " ", "\n".join(lines), flags=re.S)
+    code = [(i, l.strip()) for i, l in enumerate(text.splitlines())
+            if l.strip() and not l.lstrip().startswith("//")]
     if len(code) < 2:
         return None
     first, second = code[0][1], code[1][1]
