@@ -101,7 +101,7 @@ for cxx in g++ clang++; do
   cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
     -DVEXLO_REQUIRE_C_INTERFACE=ON "${where[@]}" >/dev/null
   cmake --build "$build" >/dev/null
-  for program in browse_example boundary_check browse_example_c; do
+  for program in browse_example boundary_check wire_check browse_example_c; do
     run "$build/$program"
   done
 
@@ -116,6 +116,11 @@ for cxx in g++ clang++; do
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
     run "$work/program"
   done
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumer/WireCheck.cpp \
+    $(pkg-config --cflags --libs VexloWire) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir VexloWire)" -o "$work/program"
+  run "$work/program"
   echo "-- pkg-config with $cc"
   # shellcheck disable=SC2046
   "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror examples/browse_example.c \

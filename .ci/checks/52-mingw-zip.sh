@@ -31,16 +31,18 @@ root=$work/VexloCommon-$version-win32
 
 echo "-- contents"
 listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
-expected="ServiceModel.dll VexloCommon.dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll"
+expected="ServiceModel.dll VexloCommon.dll VexloWire.dll libgcc_s_dw2-1.dll libstdc++-6.dll"
+expected+=" libwinpthread-1.dll"
 expected+=" vexlo-tree.exe vexlo_c.dll"
 [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
-expected="libServiceModel.dll.a libVexloCommon.dll.a libvexlo_c.dll.a vexlo_c.lib"
+expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a libvexlo_c.dll.a vexlo_c.lib"
 [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
 for package in ServiceModel VexloCommon; do
   test -f "$root/lib/cmake/$package/${package}Config.cmake"
 done
 [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
 test -f "$root/include/VexloCommon/VexloCommon.h"
+test -f "$root/include/VexloCommon/VexloWire.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
 test -f "$root/include/VexloCommon/vexlo_c.h"
 test -f "$root/lib/pkgconfig/vexlo_c.pc"

@@ -6,7 +6,8 @@
 # The .def (the DLL's exports) must name exactly the header's functions, and the version
 # script's global patterns must match each of them and nothing that is not one (an unused
 # pattern included). On Linux every function must carry the version node VEXLO_C_1.0 (nm -D
-# shows the node itself as an absolute symbol); in a DLL the names stand undecorated (cdecl),
+# shows the node itself as an absolute symbol, which llvm-nm shows with the node's own
+# suffix); in a DLL the names stand undecorated (cdecl),
 # and the DLL imports from system DLLs alone (it is self-contained).
 cmake_minimum_required(VERSION 3.25)
 
@@ -94,7 +95,7 @@ if(NM)
   string(REGEX MATCHALL "[^\n]+" lines "${dump}")
   set(nodes 0)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-f]+ A VEXLO_C_1\\.0$")
+    if(line MATCHES "^[0-9a-f]+ A VEXLO_C_1\\.0(@@VEXLO_C_1\\.0)?$")
       math(EXPR nodes "${nodes} + 1")
     elseif(line MATCHES "^[0-9a-f]+ T ([A-Za-z0-9_]+)@@VEXLO_C_1\\.0$")
       list(APPEND exported "${CMAKE_MATCH_1}")
