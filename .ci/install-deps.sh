@@ -9,6 +9,9 @@ options=(--no-install-recommends)
 if [[ ${1:-} == --windows ]]; then
   # wine32 is an i386 package; plain `wine` alone would bring the 64-bit loader only.
   packages=(g++-mingw-w64-i686-posix wine wine32:i386)
+  # Callers of the C interface's DLL built as MSVC builds them: clang-cl (clang-tools-14) and
+  # lld-link (lld); llvm-dlltool (llvm) makes the MSVC import libraries from .def files.
+  packages+=(clang-tools-14 lld llvm)
   options=()
 else
   packages=(cmake ninja-build gcc g++ clang clang-format googletest libgtest-dev libgmock-dev
@@ -24,6 +27,8 @@ else
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
   # checks what it makes.
   packages+=(dpkg-dev file lintian)
+  # The C interface called from C# through P/Invoke: Mono's compiler and runtime.
+  packages+=(mono-mcs)
 fi
 
 missing=()

@@ -3,6 +3,11 @@
 #                                    libVexloWire.so.1
 #   libvexlocommon-dev  Development  depends on libvexlocommon1 of the same version
 #   vexlo-tree          Tool         depends on libvexlocommon1 of the same version
+#   libvexlo-c1         CInterface   libvexlo_c.so.1; depends on libvexlocommon1 of the same
+#                                    version
+#   libvexlo-c-dev      CInterfaceDevelopment  depends on libvexlo-c1 and libvexlocommon-dev
+#                                    of the same version (its CMake target is the VexloCommon
+#                                    package's)
 # The runtime package is named, as Debian names library packages, after the SONAME of the
 # library that callers link, libVexloCommon.so.1. It holds libServiceModel.so.1 too: the two
 # are built, versioned and released together, libVexloCommon is built against exactly its
@@ -11,8 +16,9 @@
 # package along with both SONAMEs.
 #
 # Each package's other dependencies come from dpkg-shlibdeps; it finds our own libraries in the
-# build tree, since the packages being made are not installed. The runtime package ships a
-# shlibs file, so that a program built against it depends on libvexlocommon1 of at least the
+# build tree, since the packages being made are not installed. libvexlo-c1 is named after
+# its own SONAME, libvexlo_c.so.1, which keeps its number while vexlo_c.h only grows. Each
+# runtime package ships a shlibs file, so that a program built against it depends on libvexlocommon1 of at least the
 # version it was built with (minor versions only add), and activates the ldconfig trigger.
 
 set(VEXLO_PACKAGE_MAINTAINER "VexloCommon maintainers <maintainers@vexlocommon.invalid>"
@@ -70,6 +76,24 @@ string(CONCAT CPACK_DEBIAN_TOOL_DESCRIPTION
   "between the binary and the JSON form, checks that a tree reads as a\n"
   "given message class, and writes the tree of a new message of any class.")
 
+set(CPACK_DEBIAN_CINTERFACE_PACKAGE_NAME libvexlo-c1)
+set(CPACK_DEBIAN_CINTERFACE_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_CINTERFACE_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+string(CONCAT CPACK_DEBIAN_CINTERFACE_DESCRIPTION
+  "C interface of the browse service messages\n" "${_vexlo_about}"
+  "This package holds libvexlo_c, the C interface over the message classes:\n"
+  "opaque messages made, read, changed, encoded and decoded through plain\n"
+  "C functions, for programs in C and in any language that calls C.")
+
+set(CPACK_DEBIAN_CINTERFACEDEVELOPMENT_PACKAGE_NAME libvexlo-c-dev)
+set(CPACK_DEBIAN_CINTERFACEDEVELOPMENT_PACKAGE_SECTION libdevel)
+string(CONCAT CPACK_DEBIAN_CINTERFACEDEVELOPMENT_DESCRIPTION
+  "C interface of the browse service messages (header)\n" "${_vexlo_about}"
+  "This package holds what a C program needs to build against libvexlo_c:\n"
+  "the header vexlo_c.h in /usr/include/VexloCommon, the link to the shared\n"
+  "library, the pkg-config file vexlo_c.pc and the CMake target\n"
+  "VexloCommon::vexlo_c of the VexloCommon package.")
+
 # Every package carries the release's changelog, in Debian's format, and the copyright file in
 # its own folder below /usr/share/doc, the -dev package also the README and the wire forms'
 # document; vexlo-tree carries its manual page. Debian keeps both
@@ -91,7 +115,7 @@ if(VEXLO_DEBIAN_DOCS)
     message(FATAL_ERROR "cmake/debian/changelog.in: the newest entry is not version "
                         "${PROJECT_VERSION}: ${_vexlo_entry}")
   endif()
-  foreach(_component Runtime Development Tool)
+  foreach(_component IN LISTS CPACK_COMPONENTS_ALL)
     string(TOUPPER ${_component} _upper)
     install(FILES ${_vexlo_debian}/changelog.gz ${CMAKE_CURRENT_LIST_DIR}/debian/copyright
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${_upper}_PACKAGE_NAME}

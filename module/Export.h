@@ -4,7 +4,11 @@
 #ifndef VEXLOCOMMON_MODULE_EXPORT_H_
 #define VEXLOCOMMON_MODULE_EXPORT_H_
 
-#if defined(_WIN32)
+#if defined(VEXLOCOMMON_STATIC)
+// Compiled into another binary that decides alone what it exports (the self-contained
+// vexlo_c.dll, by its .def file): the declarations carry no export attribute of their own.
+#define VEXLOCOMMON_API
+#elif defined(_WIN32)
 #if defined(VEXLOCOMMON_BUILDING)
 #define VEXLOCOMMON_API __declspec(dllexport)
 #else

@@ -3,7 +3,11 @@
 #ifndef VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
 #define VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
 
-#if defined(_WIN32)
+#if defined(SERVICEMODEL_STATIC)
+// Compiled into another binary that decides alone what it exports (the self-contained
+// vexlo_c.dll, by its .def file): the declarations carry no export attribute of their own.
+#define SERVICEMODEL_API
+#elif defined(_WIN32)
 #if defined(SERVICEMODEL_BUILDING)
 #define SERVICEMODEL_API __declspec(dllexport)
 #else

@@ -2,7 +2,11 @@
 #ifndef VEXLOCOMMON_WIRE_EXPORT_H_
 #define VEXLOCOMMON_WIRE_EXPORT_H_
 
-#if defined(_WIN32)
+#if defined(VEXLOWIRE_STATIC)
+// Compiled into another binary that decides alone what it exports (the self-contained
+// vexlo_c.dll, by its .def file): the declarations carry no export attribute of their own.
+#define VEXLOWIRE_API
+#elif defined(_WIN32)
 #if defined(VEXLOWIRE_BUILDING)
 #define VEXLOWIRE_API __declspec(dllexport)
 #else

@@ -79,24 +79,12 @@ user=(-I"$PWD/tests/consumer/user" -DMODULE_EXPORT_H_ -DMESSAGES_PORT_INFO_H_ -D
     { echo "does not stand alone: $header" >&2; exit 1; }
 done
 
-# The C interface: a prefix installed here must hold it; the release packages do not carry it
-# yet, so a prefix of theirs may lack it.
-c_interface=false
-require_c=OFF
-if [[ -z ${VEXLO_PACKAGE_PREFIX:-} ]]; then
-  require_c=ON
-fi
-if [[ -f $include/vexlo_c.h ]]; then
-  c_interface=true
-  # The header stands alone in C too, at every level of the language.
-  for std in c89 c99 c11; do
-    (cd "$work" && gcc -std=$std -pedantic -Werror -Wall -Wextra -fsyntax-only -I"$include" \
-      -x c - <<<"#include <vexlo_c.h>") || { echo "vexlo_c.h does not stand alone as $std" >&2; exit 1; }
-  done
-elif [[ $require_c == ON ]]; then
-  echo "vexlo_c.h was not installed" >&2
-  exit 1
-fi
+# The C interface's header stands alone in C too, at every level of the language.
+[[ -f $include/vexlo_c.h ]] || { echo "vexlo_c.h was not installed" >&2; exit 1; }
+for std in c89 c99 c11; do
+  (cd "$work" && gcc -std=$std -pedantic -Werror -Wall -Wextra -fsyntax-only -I"$include" \
+    -x c - <<<"#include <vexlo_c.h>") || { echo "vexlo_c.h does not stand alone as $std" >&2; exit 1; }
+done
 
 for cxx in g++ clang++; do
   cc=${cxx%++}
@@ -111,13 +99,9 @@ for cxx in g++ clang++; do
     where=(-DVexloCommon_DIR="$libdir/cmake/VexloCommon")
   fi
   cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
-    -DVEXLO_REQUIRE_C_INTERFACE=$require_c "${where[@]}" >/dev/null
+    -DVEXLO_REQUIRE_C_INTERFACE=ON "${where[@]}" >/dev/null
   cmake --build "$build" >/dev/null
-  programs=(browse_example boundary_check wire_check)
-  if $c_interface; then
-    programs+=(browse_example_c)
-  fi
-  for program in "${programs[@]}"; do
+  for program in browse_example boundary_check wire_check browse_example_c; do
     run "$build/$program"
   done
 
@@ -137,13 +121,11 @@ for cxx in g++ clang++; do
     $(pkg-config --cflags --libs VexloWire) \
     -Wl,-rpath,"$(pkg-config --variable=libdir VexloWire)" -o "$work/program"
   run "$work/program"
-  if $c_interface; then
-    echo "-- pkg-config with $cc"
-    # shellcheck disable=SC2046
-    "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror examples/browse_example.c \
-      $(pkg-config --cflags --libs vexlo_c) -Wl,-rpath,"$(pkg-config --variable=libdir vexlo_c)" \
-      -o "$work/program"
-    run "$work/program"
-  fi
+  echo "-- pkg-config with $cc"
+  # shellcheck disable=SC2046
+  "$cc" -std=c99 -Wall -Wextra -Wpedantic -Werror examples/browse_example.c \
+    $(pkg-config --cflags --libs vexlo_c) -Wl,-rpath,"$(pkg-config --variable=libdir vexlo_c)" \
+    -o "$work/program"
+  run "$work/program"
 done
 echo "-- package ok"

@@ -2,7 +2,7 @@
 # The Debian packages as a user gets them: `cmake --workflow --preset package` builds them into
 # build/package/; lintian must find no error in any of them (its warnings are listed in the
 # README); their names, versions and dependencies must be those the README gives, and apt must
-# be able to install the three together. Then all three are unpacked into a scratch root: the
+# be able to install the five together. Then all five are unpacked into a scratch root: the
 # -dev package must hold the README and the wire document, the manual page's SEE ALSO must name
 # files the packages hold, and
 # .ci/checks/41-package.sh checks its usr/ as an installed prefix: headers that stand alone,
@@ -18,7 +18,7 @@ major=${version%%.*}
 arch=$(dpkg --print-architecture)
 runtime=libvexlocommon$major
 debs=()
-for package in "$runtime" libvexlocommon-dev vexlo-tree; do
+for package in "$runtime" libvexlocommon-dev vexlo-tree libvexlo-c1 libvexlo-c-dev; do
   debs+=("$out/${package}_${version}_${arch}.deb")
 done
 
@@ -34,17 +34,30 @@ field() { dpkg-deb --field "$1" "$2"; }
 for deb in "${debs[@]}"; do
   [[ $(field "$deb" Version) == "$version" ]] || fail "$deb: not version $version"
 done
-# The -dev package and the tool need the libraries of exactly their own release.
-for deb in "${debs[@]:1}"; do
+# The -dev package, the tool and the C interface need the libraries of exactly their own
+# release.
+for deb in "${debs[@]:1:3}"; do
   [[ ", $(field "$deb" Depends), " == *", $runtime (= $version), "* ]] ||
     fail "$deb does not depend on $runtime (= $version): $(field "$deb" Depends)"
 done
-# A program built against the libraries will depend on at least this release of them.
+# The C interface's header package needs its library and the C++ header package (whose CMake
+# package defines its target) of its own release.
+for needed in libvexlo-c1 libvexlocommon-dev; do
+  [[ ", $(field "${debs[4]}" Depends), " == *", $needed (= $version), "* ]] ||
+    fail "libvexlo-c-dev does not depend on $needed (= $version): $(field "${debs[4]}" Depends)"
+done
+# A program built against the libraries will depend on at least this release of them; one
+# built against libvexlo_c, on the package named after its SONAME.
 shlibs=$(dpkg-deb --ctrl-tarfile "${debs[0]}" | tar -xO ./shlibs)
 for library in libVexloCommon libServiceModel; do
   grep -qx "$library $major $runtime (>= $version)" <<<"$shlibs" ||
     fail "the shlibs file of $runtime lacks $library: $shlibs"
 done
+shlibs=$(dpkg-deb --ctrl-tarfile "${debs[3]}" | tar -xO ./shlibs)
+grep -qx "libvexlo_c 1 libvexlo-c1 (>= $version)" <<<"$shlibs" ||
+  fail "the shlibs file of libvexlo-c1 lacks libvexlo_c: $shlibs"
+[[ $(dpkg-deb --contents "${debs[3]}" | grep -c 'libvexlo_c\.so') == 2 ]] ||
+  fail "libvexlo-c1 holds other than libvexlo_c.so.1 and its real file"
 apt-get install --simulate --quiet=2 "${debs[@]/#/./}" >/dev/null
 
 work=$(mktemp -d)

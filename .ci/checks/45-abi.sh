@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The ABI of both libraries against its baseline in abi/: builds them alone with full debug
+# The ABI of the shared libraries (libServiceModel, libVexloCommon, libVexloWire and the C
+# interface's libvexlo_c) against its baseline in abi/: builds them alone with full debug
 # information (the abi preset, build/abi), makes sure that the debug information holds their
 # types, and compares each baseline with its fresh library by abidiff over the installed
 # headers. Any change that abidiff reports fails, incompatible or not; functions and variables
@@ -28,7 +29,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Only the installed headers are the libraries' interface: abidw and abidiff take a type that
 # none of them defines for an internal one and leave its changes out.
-cmake --install "$tree" --prefix "$work/prefix" --component Development >/dev/null
+for component in Development CInterfaceDevelopment; do
+  cmake --install "$tree" --prefix "$work/prefix" --component $component >/dev/null
+done
 headers=$work/prefix/include/VexloCommon
 
 # The ABI as abidw writes it, the same for the baseline and the check: only what the
@@ -39,9 +42,10 @@ dump() {
     --no-comp-dir-path --type-id-style hash --out-file "$2" "$1"
 }
 
-# Each library with a class of its interface that its ABI must define.
+# Each library with a class (or C struct) of its interface that its ABI must define. The C
+# interface's baseline holds its functions' symbol versions (VEXLO_C_1.0) too.
 status=0
-for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits; do
+for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits vexlo_c:vexlo_limits; do
   library=${entry%%:*}
   class=${entry#*:}
   binary=$tree/lib/lib$library.so.1

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Windows zip as a user gets it: `cmake --workflow --preset package-mingw` builds it into
 # build/package-mingw/; it must hold exactly the DLLs, their C++ runtime, vexlo-tree.exe, the
-# import libraries, the CMake packages, the headers, and in doc/ the README, the wire document
-# and the copyright file. Unpacked, tests/consumer builds
-# against it with the MinGW-w64 toolchain through find_package(VexloCommon) and runs under
-# Wine with the zip's bin/ as the only folder it finds DLLs in, and so does the zip's
-# vexlo-tree.exe. Wine runs with the mingw tree's wrapper and prefix (build/mingw, made by
-# 50-mingw.sh; made here when missing). Last, the README's lines for running a program of
-# one's own against the zip under Wine run as written.
+# self-contained vexlo_c.dll, the import libraries (vexlo_c.lib for MSVC among them), the CMake
+# packages, the headers, and in doc/ the README, the wire document and the copyright file.
+# Unpacked, tests/consumer builds against it with the MinGW-w64 toolchain through
+# find_package(VexloCommon) and runs under Wine with the zip's bin/ as the only folder it finds
+# DLLs in, and so do the zip's vexlo-tree.exe and the C test built by clang in MSVC mode
+# against the zip's vexlo_c.lib. Wine runs with the mingw tree's wrapper and prefix
+# (build/mingw, made by 50-mingw.sh; made here when missing). Last, the README's lines for
+# running a program of one's own against the zip under Wine run as written.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -32,9 +33,9 @@ echo "-- contents"
 listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
 expected="ServiceModel.dll VexloCommon.dll VexloWire.dll libgcc_s_dw2-1.dll libstdc++-6.dll"
 expected+=" libwinpthread-1.dll"
-expected+=" vexlo-tree.exe"
+expected+=" vexlo-tree.exe vexlo_c.dll"
 [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
-expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a"
+expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a libvexlo_c.dll.a vexlo_c.lib"
 [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
 for package in ServiceModel VexloCommon; do
   test -f "$root/lib/cmake/$package/${package}Config.cmake"
@@ -43,6 +44,13 @@ done
 test -f "$root/include/VexloCommon/VexloCommon.h"
 test -f "$root/include/VexloCommon/VexloWire.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
+test -f "$root/include/VexloCommon/vexlo_c.h"
+test -f "$root/lib/pkgconfig/vexlo_c.pc"
+test -f "$root/lib/cmake/VexloCommon/vexlo_cTargets.cmake"
+# The C interface's DLL is self-contained: it imports from Windows alone and exports the
+# header's functions.
+cmake -DHEADER=c/vexlo_c.h -DDEF=c/vexlo_c.def -DMAP=c/vexlo_c.map -DLIBRARY="$root/bin/vexlo_c.dll" \
+  -DOBJDUMP=i686-w64-mingw32-objdump -P tests/c/ExportCheck.cmake
 python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
 expected="README.md copyright.txt wire-format.md"
 [[ $(listing doc) == "$expected" ]] || fail "doc/ holds $(listing doc); expected $expected"
@@ -75,6 +83,20 @@ timeout 300 ctest --test-dir "$consumer" --output-on-failure --timeout 120
 if VEXLO_WINE_PATH=$work/nothing "$wine_run" "$consumer/boundary_check.exe" >/dev/null 2>&1; then
   fail "boundary_check.exe ran without the zip's bin/: the check does not see which DLLs it loads"
 fi
+
+echo "-- the C interface from clang in MSVC mode, against the zip's vexlo_c.lib, run under Wine"
+# The C test as an MSVC-built program, with no C runtime (VEXLO_TEST_FREESTANDING): the zip's
+# header and import library, the KERNEL32 import library and the test's data from the mingw
+# tree; the zip's bin/ is its only DLL folder.
+cmake --build build/mingw --target c_interface_test_msvc >/dev/null
+data=build/mingw/tests/c
+clang-cl-14 --target=i686-pc-windows-msvc /nologo /GS- /W4 /WX /DVEXLO_TEST_FREESTANDING \
+  "/I$root/include/VexloCommon" /Itests/c "/I$data/generated" /c "/Fo$work/msvc.obj" -- \
+  tests/c/CInterfaceTest.c
+lld-link /nologo /entry:mainCRTStartup /nodefaultlib /subsystem:console "/out:$work/msvc.exe" \
+  "$work/msvc.obj" "$root/lib/vexlo_c.lib" "$data/msvc/kernel32.lib"
+printed=$("$wine_run" "$work/msvc.exe" | tr -d '\r')
+[[ $printed == "all checks passed" ]] || fail "the MSVC-mode program against the zip: $printed"
 
 echo "-- the README's lines for a program of one's own, on the unpacked zip"
 # In $work, beside the unpacked folder: the README's Usage program is written there as main.cpp,

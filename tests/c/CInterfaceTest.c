@@ -2,9 +2,99 @@
    exactly the bytes the C++ library makes of the same message (expected.h, written by
    write_c_expected) and decodes back to the values set; properties of every kind, keys in code
    point order; every error the interface can reach from C, with outputs left untouched and the
-   last error saying what failed. Prints each failed check and exits 1 if any failed. */
+   last error saying what failed. Prints each failed check and exits 1 if any failed.
+
+   Built with VEXLO_TEST_FREESTANDING, it needs no C library: for a caller of the MSVC ABI
+   built and linked without MSVC's C runtime (clang-cl, lld-link /nodefaultlib), which only
+   KERNEL32 and vexlo_c.dll serve. */
+#if defined(VEXLO_TEST_FREESTANDING)
+#include <stdarg.h>
+#include <stddef.h>
+
+/* The three KERNEL32 functions the program uses (their import library is made from
+   Kernel32.def). */
+__declspec(dllimport) void* __stdcall GetStdHandle(unsigned long which);
+__declspec(dllimport) int __stdcall WriteFile(void* file, const void* data, unsigned long size,
+                                              unsigned long* written, void* overlapped);
+__declspec(dllimport) __declspec(noreturn) void __stdcall ExitProcess(unsigned int code);
+
+/* The C library's functions that the test and the compiler's own code call. */
+int memcmp(const void* a, const void* b, size_t size) {
+  const unsigned char* p = (const unsigned char*)a;
+  const unsigned char* q = (const unsigned char*)b;
+  for (; size != 0; --size, ++p, ++q) {
+    if (*p != *q) return *p < *q ? -1 : 1;
+  }
+  return 0;
+}
+void* memset(void* to, int value, size_t size) {
+  unsigned char* p = (unsigned char*)to;
+  while (size-- != 0) *p++ = (unsigned char)value;
+  return to;
+}
+void* memcpy(void* to, const void* from, size_t size) {
+  unsigned char* p = (unsigned char*)to;
+  const unsigned char* q = (const unsigned char*)from;
+  while (size-- != 0) *p++ = *q++;
+  return to;
+}
+static size_t length_of(const char* text) {
+  size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+int strcmp(const char* a, const char* b) {
+  for (; *a != '\0' && *a == *b; ++a, ++b) {
+  }
+  return (unsigned char)*a - (unsigned char)*b;
+}
+char* strstr(const char* text, const char* part) {
+  size_t n = length_of(part);
+  for (; *text != '\0' || n == 0; ++text) {
+    if (memcmp(text, part, n) == 0) return (char*)text;
+  }
+  return NULL;
+}
+
+/* fprintf and printf for %s and %d, to the standard handles. */
+#define stdout ((unsigned long)-11) /* STD_OUTPUT_HANDLE */
+#define stderr ((unsigned long)-12) /* STD_ERROR_HANDLE */
+static void put(unsigned long handle, const char* text, size_t size) {
+  unsigned long written = 0;
+  WriteFile(GetStdHandle(handle), text, (unsigned long)size, &written, NULL);
+}
+static void print(unsigned long handle, const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  for (; *format != '\0'; ++format) {
+    if (format[0] == '%' && format[1] == 's') {
+      const char* text = va_arg(arguments, const char*);
+      put(handle, text, length_of(text));
+      ++format;
+    } else if (format[0] == '%' && format[1] == 'd') {
+      int value = va_arg(arguments, int);
+      char digits[12];
+      size_t at = sizeof digits;
+      unsigned int magnitude = value < 0 ? 0u - (unsigned int)value : (unsigned int)value;
+      do {
+        digits[--at] = (char)('0' + magnitude % 10u);
+        magnitude /= 10u;
+      } while (magnitude != 0);
+      if (value < 0) digits[--at] = '-';
+      put(handle, digits + at, sizeof digits - at);
+      ++format;
+    } else {
+      put(handle, format, 1);
+    }
+  }
+  va_end(arguments);
+}
+#define fprintf print
+#define printf(...) print(stdout, __VA_ARGS__)
+#else
 #include <stdio.h>
 #include <string.h>
+#endif
 
 #include "Expected.h"
 #include "expected.h"
@@ -484,3 +574,8 @@ int main(void) {
   printf("all checks passed\n");
   return 0;
 }
+
+#if defined(VEXLO_TEST_FREESTANDING)
+/* The entry that lld-link is given (/entry), in place of the C runtime's. */
+void __cdecl mainCRTStartup(void) { ExitProcess((unsigned int)main()); }
+#endif

@@ -1,13 +1,17 @@
 # The exports of the C interface's library against its header: exactly the functions that
-# vexlo_c.h declares, no more and no fewer.
-#   cmake -DHEADER=vexlo_c.h -DLIBRARY=libvexlo_c.so.1 -DNM=nm -P ExportCheck.cmake
-#   cmake -DHEADER=vexlo_c.h -DLIBRARY=vexlo_c.dll -DOBJDUMP=objdump -P ExportCheck.cmake
-# On Linux every function must carry the version node VEXLO_C_1.0 (nm -D shows the node
-# itself as an absolute symbol, which llvm-nm shows with the node's own suffix); in a DLL the
-# names stand undecorated (cdecl).
+# vexlo_c.h declares, no more and no fewer, and the lists that make them so agree with it.
+#   cmake -DHEADER=vexlo_c.h -DDEF=vexlo_c.def -DMAP=vexlo_c.map -DLIBRARY=libvexlo_c.so.1
+#         -DNM=nm -P ExportCheck.cmake
+#   cmake ... -DLIBRARY=vexlo_c.dll -DOBJDUMP=objdump -P ExportCheck.cmake
+# The .def (the DLL's exports) must name exactly the header's functions, and the version
+# script's global patterns must match each of them and nothing that is not one (an unused
+# pattern included). On Linux every function must carry the version node VEXLO_C_1.0 (nm -D
+# shows the node itself as an absolute symbol, which llvm-nm shows with the node's own
+# suffix); in a DLL the names stand undecorated (cdecl),
+# and the DLL imports from system DLLs alone (it is self-contained).
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var HEADER LIBRARY)
+foreach(var HEADER DEF MAP LIBRARY)
   if(NOT ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -22,6 +26,67 @@ list(LENGTH declared declared_count)
 if(declared_count EQUAL 0)
   message(FATAL_ERROR "${HEADER} declares no function")
 endif()
+
+# Two lists differ: name what each lacks and stop.
+function(compare first first_what second second_what)
+  if(NOT first STREQUAL second)
+    set(missing ${first})
+    if(second)
+      list(REMOVE_ITEM missing ${second})
+    endif()
+    set(extra ${second})
+    if(first)
+      list(REMOVE_ITEM extra ${first})
+    endif()
+    message(FATAL_ERROR "${second_what} does not hold what ${first_what} declares:\n"
+                        "  missing: ${missing}\n  more: ${extra}")
+  endif()
+endfunction()
+
+# The .def: the names below EXPORTS, one a line, comments after ';'.
+file(STRINGS "${DEF}" def_lines)
+set(defined "")
+set(in_exports FALSE)
+foreach(line IN LISTS def_lines)
+  string(REGEX REPLACE ";.*$" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line STREQUAL "")
+    continue()
+  elseif(line STREQUAL "EXPORTS")
+    set(in_exports TRUE)
+  elseif(in_exports)
+    list(APPEND defined "${line}")
+  endif()
+endforeach()
+list(SORT defined)
+compare("${declared}" "${HEADER}" "${defined}" "${DEF}")
+
+# The version script: every global pattern (a glob of *, ?) matches a declared function, and
+# every declared function matches one; the local patterns hide the rest.
+file(READ "${MAP}" map)
+string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" map "${map}")
+if(NOT map MATCHES "global:([^}]*)local:")
+  message(FATAL_ERROR "${MAP} has no global: part before its local: part")
+endif()
+string(REGEX MATCHALL "[^; \t\n]+" patterns "${CMAKE_MATCH_1}")
+set(matched "")
+foreach(pattern IN LISTS patterns)
+  string(REPLACE "*" ".*" regex "${pattern}")
+  string(REPLACE "?" "." regex "${regex}")
+  set(hits "")
+  foreach(name IN LISTS declared)
+    if(name MATCHES "^${regex}$")
+      list(APPEND hits ${name})
+    endif()
+  endforeach()
+  if(NOT hits)
+    message(FATAL_ERROR "${MAP}: the pattern ${pattern} matches no function of ${HEADER}")
+  endif()
+  list(APPEND matched ${hits})
+endforeach()
+list(REMOVE_DUPLICATES matched)
+list(SORT matched)
+compare("${declared}" "${HEADER}" "${matched}" "the global patterns of ${MAP}")
 
 set(exported "")
 if(NM)
@@ -48,23 +113,28 @@ elseif(OBJDUMP)
   if(start EQUAL -1)
     message(FATAL_ERROR "${LIBRARY} has no export name table")
   endif()
-  string(SUBSTRING "${dump}" ${start} -1 dump)
-  string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" entries "${dump}")
+  string(SUBSTRING "${dump}" ${start} -1 export_table)
+  string(REGEX MATCHALL "\n\t\\[ *[0-9]+\\] [^\n]+" entries "${export_table}")
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^\n\t\\[ *[0-9]+\\] " "" entry "${entry}")
     list(APPEND exported "${entry}")
+  endforeach()
+  # Self-contained: what it imports comes from Windows alone.
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  if(NOT imports)
+    message(FATAL_ERROR "${LIBRARY} has no import table")
+  endif()
+  foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" import "${import}")
+    string(TOLOWER "${import}" lower)
+    if(NOT lower MATCHES "^(kernel32|msvcrt)\\.dll$")
+      message(FATAL_ERROR "${LIBRARY} imports ${import}, which is no system DLL")
+    endif()
   endforeach()
 else()
   message(FATAL_ERROR "NM or OBJDUMP must be set")
 endif()
 list(SORT exported)
 
-if(NOT exported STREQUAL declared)
-  set(missing ${declared})
-  list(REMOVE_ITEM missing ${exported})
-  set(extra ${exported})
-  list(REMOVE_ITEM extra ${declared})
-  message(FATAL_ERROR "${LIBRARY} does not export what ${HEADER} declares:\n"
-                      "  not exported: ${missing}\n  not declared: ${extra}")
-endif()
-message(STATUS "${LIBRARY} exports the ${declared_count} functions of ${HEADER}")
+compare("${declared}" "${HEADER}" "${exported}" "${LIBRARY}'s exports")
+message(STATUS "${LIBRARY} exports the ${declared_count} functions of ${HEADER}, as ${DEF} and ${MAP} say")

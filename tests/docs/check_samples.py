@@ -12,6 +12,8 @@ A sample is marked by a comment on the line before its block:
                             rest as the body of main(); nothing is added, so a sample that
                             lacks an include fails. (C with --cc and --cflags.)
   <!-- tested: python -->   run by this Python, in the Markdown file's folder.
+  <!-- tested: csharp -->   a whole C# program compiled with --mcs and run with --mono, in the
+                            work folder.
   <!-- tested: output -->   what the code sample just before prints; a code sample without one
                             must print nothing. A code sample must exit with 0; the exit status
                             of a shell command is not compared (a refusal shows in its output).
@@ -36,7 +38,7 @@ import tempfile
 
 MARKER = re.compile(r"^<!--\s*tested:\s*(\w+)((?:\s+\w+=\S+)*)\s*-->\s*$")
 SEPARATOR = "@@vexlo-sample-command@@"
-CODE_KINDS = ("cpp", "c", "python")
+CODE_KINDS = ("cpp", "c", "python", "csharp")
 
 
 class Block:
@@ -139,6 +141,20 @@ def run_code(block, args, work, env, name):
     if block.kind == "python":
         command = [sys.executable, "-c", "\n".join(block.lines)]
         cwd = args.base
+    elif block.kind == "csharp":
+        if not args.mcs or not args.mono:
+            raise RuntimeError(f"{where}: a csharp sample, but no --mcs and --mono were given")
+        source = os.path.join(work, f"sample-{block.first}.cs")
+        program = os.path.join(work, f"sample-{block.first}.exe")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("\n".join(block.lines) + "\n")
+        built = subprocess.run([args.mcs, "-nologo", "-warnaserror+", f"-out:{program}", source],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if built.returncode:
+            raise RuntimeError(f"{where}: the csharp sample does not compile as written:\n"
+                               + built.stdout.decode("utf-8", "replace"))
+        command = [args.mono, program]
+        cwd = work
     else:
         compiler, flags = (args.cxx, args.cxxflags) if block.kind == "cpp" else (args.cc, args.cflags)
         if not compiler:
@@ -172,6 +188,7 @@ def main():
                         help="a folder to put first on PATH (the built programs)")
     parser.add_argument("--cxx"), parser.add_argument("--cxxflags", default="")
     parser.add_argument("--cc"), parser.add_argument("--cflags", default="")
+    parser.add_argument("--mcs"), parser.add_argument("--mono")
     parser.add_argument("--group", default="", help="run the samples of this group alone")
     parser.add_argument("--workdir", help="the work folder (default: a scratch folder)")
     parser.add_argument("--update", action="store_true",
