@@ -231,8 +231,9 @@ def decode(data: Bytes, cls: None = None, form: Optional[str] = None,
 def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[str] = None,
            limits: Optional[Limits] = None) -> Message:
     """The message that `data` encodes. The form is told by the binary form's "VXTB" header
-    when not given; the class is the one the root's name names when not given, and a root of
-    another name than `cls` is a MalformedTreeError."""
+    when not given. The class is the one the root's name names when not given (a name of no
+    class is a MalformedTreeError); a class given reads the tree by position, whatever its
+    root's name, and a tree of another shape is a MalformedTreeError."""
     if not isinstance(data, (bytes, bytearray, memoryview)):
         raise TypeError(f"decode takes bytes, not {type(data).__name__}")
     data = bytes(data)

@@ -1,0 +1,34 @@
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=python -DSTAGE=... -DLIBRARIES=<installed files>
+#       -DPYTHON=... -DPLATFORM=... -DWHEEL=<the wheel's path> -P BuildWheel.cmake
+# Installs the libraries as the release packages hold them, stripped, into a scratch prefix,
+# puts the package's sources and those libraries into a scratch copy of python/, and lets pip
+# build the wheel from that copy, offline.
+file(REMOVE_RECURSE ${STAGE})
+foreach(component Runtime CInterface)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}/prefix
+                          --component ${component} --strip
+                  OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(COPY ${SOURCE_DIR}/pyproject.toml ${SOURCE_DIR}/README.md DESTINATION ${STAGE}/source)
+file(COPY ${SOURCE_DIR}/vexlo DESTINATION ${STAGE}/source PATTERN __pycache__ EXCLUDE)
+foreach(library IN LISTS LIBRARIES)
+  # The file itself under the name its users load (the SONAME), not a link to it.
+  file(REAL_PATH ${STAGE}/prefix/${library} _file)
+  get_filename_component(_name ${library} NAME)
+  file(COPY_FILE ${_file} ${STAGE}/source/vexlo/${_name})
+endforeach()
+
+get_filename_component(_out ${WHEEL} DIRECTORY)
+get_filename_component(_name ${WHEEL} NAME)
+file(REMOVE ${WHEEL})
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env PIP_NO_INDEX=1 PIP_DISABLE_PIP_VERSION_CHECK=1
+          ${PYTHON} -m pip wheel --no-build-isolation --no-deps --no-cache-dir --quiet
+          --config-settings=--build-option=--plat-name=${PLATFORM} --wheel-dir ${STAGE}/dist
+          ${STAGE}/source
+  COMMAND_ERROR_IS_FATAL ANY)
+if(NOT EXISTS ${STAGE}/dist/${_name})
+  file(GLOB _made ${STAGE}/dist/*)
+  message(FATAL_ERROR "pip made ${_made}, not ${_name}")
+endif()
+file(COPY_FILE ${STAGE}/dist/${_name} ${WHEEL})
