@@ -66,8 +66,8 @@ def main() -> None:
         message = vexlo.decode(data)
         encode = per_call(lambda: vexlo.encode(message))
         rows.append((f"Python decode + encode, P = {ports}", decode + encode))
-        rows.append((f"  decode alone", decode))
-        rows.append((f"  encode alone", encode))
+        rows.append(("  decode alone", decode))
+        rows.append(("  encode alone", encode))
     rows.append(("Python call of vexlo_version", per_call(vexlo._native.library.vexlo_version)))
     if args.bench:
         done = subprocess.run([args.bench, "--benchmark_filter=BM_(CInterface|CppBytes)RoundTrip/100",

@@ -7,9 +7,9 @@ from dataclasses import dataclass
 from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
 
 from ._errors import check
-from ._messages import CLASSES, NUMBER, PORTS, PROPERTIES, TEXT, Message, PortInfo
+from ._messages import CLASSES, NUMBER, PROPERTIES, TEXT, Message, PortInfo
 from ._native import LIMITS_VERSION, CLimits, copy_out, library
-from ._values import I32, I32_MAX, I32_MIN, U32, U32_MAX, Node, PropertyValue, form_number
+from ._values import I32, I32_MIN, U32, U32_MAX, Node, PropertyValue, form_number
 
 _KIND_EMPTY, _KIND_UNSIGNED, _KIND_INT, _KIND_BOOL, _KIND_TEXT = -1, 1, 2, 3, 4
 

@@ -8,7 +8,7 @@ import unittest
 import vexlo
 from vexlo import Limits
 
-from fixtures import GOLDEN_DIR, golden
+from fixtures import GOLDEN_DIR, WIDE, golden
 
 RESPONSE = golden(vexlo.BrowseResponseOut, "filled", "binary")
 
@@ -54,9 +54,9 @@ def resident_kib():
 @unittest.skipUnless(os.path.exists("/proc/self/status"), "RSS is read from /proc")
 class Memory(unittest.TestCase):
     def test_many_cycles_hold_no_memory(self):
-        # A port's bag, its keys and texts borrowed from the library and copied; now and then a
+        # A port's key and text, borrowed from the library and copied; now and then a whole
         # response, and a failure.
-        port = golden(vexlo.PortInfo, "filled", "binary")
+        port = vexlo.encode(vexlo.PortInfo({"Description": WIDE}))
         limits = Limits(max_nodes=3)
 
         def cycles(count):
