@@ -30,16 +30,18 @@ root=$work/VexloCommon-$version-win32
 
 echo "-- contents"
 listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
-expected="ServiceModel.dll VexloCommon.dll libgcc_s_dw2-1.dll libstdc++-6.dll libwinpthread-1.dll"
+expected="ServiceModel.dll VexloCommon.dll VexloWire.dll libgcc_s_dw2-1.dll libstdc++-6.dll"
+expected+=" libwinpthread-1.dll"
 expected+=" vexlo-tree.exe"
 [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
-expected="libServiceModel.dll.a libVexloCommon.dll.a"
+expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a"
 [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
 for package in ServiceModel VexloCommon; do
   test -f "$root/lib/cmake/$package/${package}Config.cmake"
 done
 [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
 test -f "$root/include/VexloCommon/VexloCommon.h"
+test -f "$root/include/VexloCommon/VexloWire.h"
 test -f "$root/include/VexloCommon/VexloCommonVersion.h"
 python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
 expected="README.md copyright.txt wire-format.md"
