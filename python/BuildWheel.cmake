@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=python -DSTAGE=... -DLIBRARIES=<installed files>
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=python -DSTAGE=... -DLIBRARIES=<installed files, globs>
 #       -DPYTHON=... -DPLATFORM=... -DWHEEL=<the wheel's path> -P BuildWheel.cmake
 # Installs the libraries as the release packages hold them, stripped, into a scratch prefix,
 # puts the package's sources and those libraries into a scratch copy of python/, and lets pip
@@ -11,11 +11,19 @@ foreach(component Runtime CInterface)
 endforeach()
 file(COPY ${SOURCE_DIR}/pyproject.toml ${SOURCE_DIR}/README.md DESTINATION ${STAGE}/source)
 file(COPY ${SOURCE_DIR}/vexlo DESTINATION ${STAGE}/source PATTERN __pycache__ EXCLUDE)
-foreach(library IN LISTS LIBRARIES)
-  # The file itself under the name its users load (the SONAME), not a link to it.
-  file(REAL_PATH ${STAGE}/prefix/${library} _file)
-  get_filename_component(_name ${library} NAME)
-  file(COPY_FILE ${_file} ${STAGE}/source/vexlo/${_name})
+foreach(pattern IN LISTS LIBRARIES)
+  file(GLOB _found ${STAGE}/prefix/${pattern})
+  # A library under the name its users load (the SONAME, libX.so.1), the file itself rather
+  # than a link to it; the file of the full version (libX.so.1.0.0) is not taken again.
+  list(FILTER _found INCLUDE REGEX "(\\.so\\.[0-9]+|\\.dll)$")
+  if(NOT _found)
+    message(FATAL_ERROR "the install holds no ${pattern}")
+  endif()
+  foreach(library IN LISTS _found)
+    file(REAL_PATH ${library} _file)
+    get_filename_component(_name ${library} NAME)
+    file(COPY_FILE ${_file} ${STAGE}/source/vexlo/${_name})
+  endforeach()
 endforeach()
 
 get_filename_component(_out ${WHEEL} DIRECTORY)

@@ -25,11 +25,11 @@ expected="vexlo-$version.dist-info/METADATA vexlo-$version.dist-info/RECORD"
 expected+=" vexlo-$version.dist-info/WHEEL vexlo-$version.dist-info/top_level.txt"
 expected+=" vexlo/__init__.py vexlo/__main__.py vexlo/_codec.py vexlo/_errors.py"
 expected+=" vexlo/_messages.py vexlo/_native.py vexlo/_values.py vexlo/libServiceModel.so.1"
-expected+=" vexlo/libVexloCommon.so.1 vexlo/libvexlo_c.so.1 vexlo/py.typed"
+expected+=" vexlo/libVexloCommon.so.1 vexlo/libVexloWire.so.1 vexlo/libvexlo_c.so.1 vexlo/py.typed"
 [[ $listing == "$expected" ]] || fail "$wheel holds $listing; expected $expected"
 
-# Nothing of the system's may stand in for the wheel's library.
-if /sbin/ldconfig -p | grep -q 'libvexlo_c\.so\.1\|libVexloCommon\.so\.1'; then
+# Nothing of the system's may stand in for the wheel's libraries.
+if /sbin/ldconfig -p | grep -q 'libvexlo_c\.so\|libVexlo\|libServiceModel\.so'; then
   fail "the system has VexloCommon's libraries: this check needs a machine without them"
 fi
 
@@ -40,7 +40,7 @@ start=$SECONDS
 /usr/bin/python3 -m venv "$work/venv"
 "$work/venv/bin/python" -m pip install --quiet --no-index --no-deps --disable-pip-version-check "$wheel"
 site=$("$work/venv/bin/python" -c 'import sysconfig; print(sysconfig.get_paths()["purelib"])')
-for library in libvexlo_c.so.1 libVexloCommon.so.1; do
+for library in libvexlo_c.so.1 libVexloCommon.so.1 libVexloWire.so.1; do
   readelf -d "$site/vexlo/$library" | grep -q 'RUNPATH.*\[\$ORIGIN\]' ||
     fail "$library in the wheel has no RUNPATH \$ORIGIN"
 done
