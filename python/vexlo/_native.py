@@ -67,12 +67,7 @@ FUNCTIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "vexlo_last_error_message": (c_char_p, ()),
 }
 
-if sys.platform == "win32":
-    LIBRARY_NAME = "vexlo_c.dll"
-elif sys.platform == "darwin":
-    LIBRARY_NAME = "libvexlo_c.1.dylib"
-else:
-    LIBRARY_NAME = "libvexlo_c.so.1"
+LIBRARY_NAME = "vexlo_c.dll" if sys.platform == "win32" else "libvexlo_c.so.1"
 
 
 def candidates() -> List[Tuple[str, str]]:
