@@ -1,10 +1,12 @@
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=python -DSTAGE=... -DLIBRARIES=<installed files, globs>
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=python -DSTAGE=... -DCOMPONENTS=<install components>
+#       -DLIBRARIES=<installed files, globs>
 #       -DPYTHON=... -DPLATFORM=... -DWHEEL=<the wheel's path> -P BuildWheel.cmake
-# Installs the libraries as the release packages hold them, stripped, into a scratch prefix,
+# Installs the components that hold the libraries as the release packages hold them (only
+# those: the build may not have made the rest yet), stripped, into a scratch prefix,
 # puts the package's sources and those libraries into a scratch copy of python/, and lets pip
 # build the wheel from that copy, offline.
 file(REMOVE_RECURSE ${STAGE})
-foreach(component Runtime CInterface)
+foreach(component IN LISTS COMPONENTS)
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}/prefix
                           --component ${component} --strip
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
