@@ -2,6 +2,7 @@
 and the wire bytes of a node of any other kind."""
 from __future__ import annotations
 
+import operator
 from dataclasses import dataclass
 from typing import Union
 
@@ -11,10 +12,11 @@ I32_MAX = 0x7FFFFFFF
 
 
 class U32(int):
-    """An unsigned 32-bit number (the node kind ScalarType<unsigned int>)."""
+    """An unsigned 32-bit number (the node kind ScalarType<unsigned int>), made from an int
+    (a float or a text is refused rather than converted)."""
 
     def __new__(cls, value: int = 0) -> "U32":
-        number = int.__new__(cls, value)
+        number = int.__new__(cls, operator.index(value))
         if not 0 <= number <= U32_MAX:
             raise ValueError(f"U32 takes 0 to {U32_MAX}, not {int(number)}")
         return number
@@ -27,7 +29,7 @@ class I32(int):
     """A signed 32-bit number (the node kind ScalarType<int>)."""
 
     def __new__(cls, value: int = 0) -> "I32":
-        number = int.__new__(cls, value)
+        number = int.__new__(cls, operator.index(value))
         if not I32_MIN <= number <= I32_MAX:
             raise ValueError(f"I32 takes {I32_MIN} to {I32_MAX}, not {int(number)}")
         return number

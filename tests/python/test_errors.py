@@ -133,6 +133,8 @@ class RefusedBeforeTheLibrary(unittest.TestCase):
             (ValueError, lambda: U32(-1)),
             (ValueError, lambda: U32(2**32)),
             (ValueError, lambda: I32(2**31)),
+            (TypeError, lambda: U32(5.0)),
+            (TypeError, lambda: I32("5")),
             (TypeError, lambda: Node("text")),
             (ValueError, lambda: Node(b"", "xml")),
         ]
