@@ -22,6 +22,9 @@ else
   # The benchmarks' protobuf peer, and python3 for bench/compare and the checks of the headers
   # and of the README's samples; xxd, which one of those samples runs.
   packages+=(libprotobuf-dev protobuf-compiler python3 xxd)
+  # The Python package's wheel, built offline by Debian's pip, setuptools and wheel, and the
+  # fresh venv that the wheel's check installs it into.
+  packages+=(python3-pip python3-setuptools python3-wheel python3-venv)
   # The ABI check against abi/: abidw and abidiff (libabigail).
   packages+=(abigail-tools)
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian

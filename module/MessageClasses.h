@@ -6,8 +6,9 @@
 // A new class: its header and source in messages/ (and messages/CMakeLists.txt), its type
 // name in TypeNames.cpp, its include in VexloCommon.h, one line at the end of kAll below and
 // its Fill in tests/support/MessageFill.h; its number in c/vexlo_c.h and its members in
-// c/vexlo_c.cpp (FieldsOf); then write the golden files (write_golden) and the fuzz seeds
-// (seed_corpus) again.
+// c/vexlo_c.cpp (FieldsOf); its dataclass in python/vexlo/_messages.py, in the same place, and
+// its filled value in tests/python/fixtures.py; then write the golden files (write_golden) and
+// the fuzz seeds (seed_corpus) again.
 #ifndef VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
 #define VEXLOCOMMON_MODULE_MESSAGE_CLASSES_H_
 
