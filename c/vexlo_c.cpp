@@ -1,7 +1,8 @@
 // The C interface over the message classes: each function checks its arguments, calls the C++
 // library and turns whatever it throws into a code and this thread's last error. Nothing here
 // encodes, decodes or converts on its own: the trees are the messages' StoreTo and InitFrom,
-// the wire forms are the node library's, and UTF-8 is the node library's strict conversion.
+// the binary form goes by VexloWire's direct road and JSON by the node library's, and UTF-8 is
+// the node library's strict conversion.
 #include "vexlo_c.h"
 
 #include <algorithm>
@@ -16,6 +17,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <VexloWire.h>
 
 #include "module/MessageClasses.h"
 #include "service_model/ScalarType.h"
@@ -376,15 +379,52 @@ std::unique_ptr<ServiceType> DecodeTree(std::string_view bytes, int form,
                             : ServiceModel::DataTypes::DecodeBinary(bytes, limits);
 }
 
-std::string EncodeMessage(UserParameters& message, int form) {
+// The binary form goes by the direct road (VexloWire.h), without a tree; JSON by the tree.
+std::string EncodeMessage(UserParameters& message, int message_class, int form) {
+  if (form != VEXLO_JSON) {
+    std::string bytes;
+    WithClass(message_class, [&](auto c) {
+      bytes = EncodeBinary(static_cast<const typename decltype(c)::Type&>(message));
+    });
+    return bytes;
+  }
   std::unique_ptr<ServiceType> tree(message.StoreTo(nullptr));
   return EncodeTree(*tree, form);
+}
+
+// The class whose name the root of binary `bytes` bears, or -1: where the bytes do not even
+// show a root's name, or name no class, the tree road below tells what is wrong, as it would.
+int ClassOfRoot(std::string_view bytes) {
+  std::wstring name;
+  try {
+    name = ServiceModel::DataTypes::PeekRootName(bytes);
+  } catch (const ServiceModel::ServiceException&) {
+    return -1;
+  }
+  int found = -1;
+  int at = 0;
+  MessageClasses::ForEach([&](auto c) {
+    if (name == decltype(c)::Type::m_TypeName) found = at;
+    ++at;
+  });
+  return found;
 }
 
 // The message of class `*message_class` that `bytes` encode; for class -1, of the class its
 // root names, stored in `*message_class`.
 std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, int* message_class,
                                               const WireLimits& limits) {
+  if (form != VEXLO_JSON) {
+    const int found = *message_class == -1 ? ClassOfRoot(bytes) : *message_class;
+    if (found != -1) {
+      std::unique_ptr<UserParameters> message = MessageClasses::Make(static_cast<size_t>(found));
+      WithClass(found, [&](auto c) {
+        DecodeBinary(bytes, static_cast<typename decltype(c)::Type&>(*message), limits);
+      });
+      *message_class = found;
+      return message;
+    }
+  }
   std::unique_ptr<ServiceType> tree = DecodeTree(bytes, form, limits);
   if (*message_class == -1) {
     int at = 0;
@@ -564,7 +604,7 @@ int VEXLO_CALL vexlo_encode(const vexlo_message* message, int form, uint8_t** by
     if (bytes == nullptr) return NullArgument(function, "bytes");
     if (size == nullptr) return NullArgument(function, "size");
     if (int code = CheckForm(function, form)) return code;
-    HandOut(EncodeMessage(*message->object, form), bytes, size);
+    HandOut(EncodeMessage(*message->object, message->messageClass, form), bytes, size);
     return VEXLO_OK;
   });
 }

@@ -1,5 +1,6 @@
 # The Debian packages, one per install component:
-#   libvexlocommon1     Runtime      libVexloCommon.so.1 and libServiceModel.so.1
+#   libvexlocommon1     Runtime      libVexloCommon.so.1, libServiceModel.so.1 and
+#                                    libVexloWire.so.1
 #   libvexlocommon-dev  Development  depends on libvexlocommon1 of the same version
 #   vexlo-tree          Tool         depends on libvexlocommon1 of the same version
 # The runtime package is named, as Debian names library packages, after the SONAME of the
@@ -47,8 +48,9 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/
 string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "message classes of the browse service and their node library\n" "${_vexlo_about}"
   "This package holds the shared libraries: libVexloCommon, the ten\n"
-  "message classes, and libServiceModel, the node classes, the message base\n"
-  "class and both wire forms.")
+  "message classes, libServiceModel, the node classes, the message base\n"
+  "class and both wire forms, and libVexloWire, the messages to the binary\n"
+  "form and back without a tree.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvexlocommon-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

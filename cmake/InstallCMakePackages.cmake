@@ -1,7 +1,8 @@
 # Two CMake packages, each with its targets, config and version file:
 #   find_package(ServiceModel CONFIG)  ->  ServiceModel::ServiceModel
 #   find_package(VexloCommon CONFIG)   ->  VexloCommon::VexloCommon, which links
-#                                          ServiceModel::ServiceModel and brings its package along
+#                                          ServiceModel::ServiceModel and brings its package
+#                                          along, and VexloCommon::VexloWire, the direct road
 # Both carry the project's version; a later minor version serves a request for an earlier one.
 include(CMakePackageConfigHelpers)
 

@@ -16,6 +16,8 @@ install(
   PATTERN "internal" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/module/Export.h DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}/module
         COMPONENT Development)
-install(FILES ${PROJECT_SOURCE_DIR}/module/VexloCommon.h
+install(FILES ${PROJECT_SOURCE_DIR}/wire/Export.h DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}/wire
+        COMPONENT Development)
+install(FILES ${PROJECT_SOURCE_DIR}/module/VexloCommon.h ${PROJECT_SOURCE_DIR}/wire/VexloWire.h
               ${VEXLO_GENERATED_INCLUDEDIR}/VexloCommonVersion.h
         DESTINATION ${VEXLO_INSTALL_INCLUDEDIR} COMPONENT Development)

@@ -7,5 +7,8 @@ file(RELATIVE_PATH VEXLO_PC_TO_INCLUDEDIR ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
      ${CMAKE_INSTALL_FULL_INCLUDEDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/VexloCommon.pc.in
                ${PROJECT_BINARY_DIR}/package/VexloCommon.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/VexloCommon.pc
+# VexloWire.pc: `pkg-config --cflags --libs VexloWire`, the direct road over VexloCommon.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/VexloWire.pc.in
+               ${PROJECT_BINARY_DIR}/package/VexloWire.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/VexloCommon.pc ${PROJECT_BINARY_DIR}/package/VexloWire.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)

@@ -1,10 +1,9 @@
 #include "framework/CollectionEncoders.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
-#include "framework/TreeReader.h"
+#include "framework/ReadFaults.h"
 #include "framework/WireNames.h"
 
 namespace ServiceModel {
@@ -12,10 +11,7 @@ namespace DataTypes {
 
 void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserParameters* record,
                             std::size_t index) {
-  if (record == nullptr) {
-    throw std::invalid_argument("StoreCompositeSequence: record " + std::to_string(index) +
-                                " is a null pointer");
-  }
+  if (record == nullptr) RaiseNullRecord(index);
   std::unique_ptr<ServiceType> tree(record->StoreTo(Vexlo::Framework::kItem));
   auto* root = dynamic_cast<CompositeType*>(tree.get());
   if (root == nullptr) {
@@ -25,11 +21,14 @@ void AppendCompositeElement(CompositeSequenceType& sequence, StubProxy::UserPara
   tree.release();
 }
 
+void RaiseNullRecord(std::size_t index) {
+  throw std::invalid_argument("StoreCompositeSequence: record " + std::to_string(index) +
+                              " is a null pointer");
+}
+
 void RaiseInElement(const char* source, const wchar_t* wireName, std::size_t index,
                     const ServiceException& fault) {
-  Vexlo::Framework::RaiseMalformed(source, std::wstring(wireName) + L" element " +
-                                               std::to_wstring(index) + L": " +
-                                               fault.GetDescription());
+  throw Vexlo::Framework::ElementFault(source, wireName, index, fault);
 }
 
 }  // namespace DataTypes

@@ -42,6 +42,9 @@ CompositeSequenceType* StoreCompositeSequence(std::wstring wireName,
   return sequence.release();
 }
 
+// Throws the std::invalid_argument of a null record at `index`, for both roads of writing.
+[[noreturn]] void RaiseNullRecord(std::size_t index);
+
 // Raises again, from `source`, the kMalformedTree error `fault` that element `index` of the
 // collection `wireName` raised, with the description "<wireName> element <index>: <what>",
 // where <what> is the fault's own description.

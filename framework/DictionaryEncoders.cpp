@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/ReadFaults.h"
 #include "framework/TreeReader.h"
 #include "framework/WireNames.h"
 #include "service_model/AnyTypeServiceType.h"
@@ -16,12 +17,6 @@
 
 namespace ServiceModel {
 namespace DataTypes {
-namespace {
-
-constexpr char kInitSource[] = "ServiceModel::DataTypes::InitDictionary";
-
-}  // namespace
-
 DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map) {
   using namespace Vexlo::Framework;
   SharedName shared;
@@ -56,25 +51,15 @@ DictionaryType* StoreDictionary(const wchar_t* wireName, Dictionary& map) {
 }
 
 void InitDictionary(DictionaryType* node, Dictionary& map) {
+  using Vexlo::Framework::kInitDictionarySource;
   using Vexlo::Framework::RaiseMalformed;
-  if (node == nullptr) RaiseMalformed(kInitSource, L"the dictionary node is null");
+  if (node == nullptr) RaiseMalformed(kInitDictionarySource, L"the dictionary node is null");
   auto* keys = dynamic_cast<SequenceType<std::wstring>*>(node->GetKeys());
-  if (keys == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary " + Internal::QuoteInput(node->GetName()) +
-                                    L" has no keys of kind " +
-                                    Internal::WideKindName(Internal::NodeKind::SequenceText));
-  }
+  if (keys == nullptr) throw Vexlo::Framework::DictionaryPartFault(node->GetName(), true);
   auto* values = dynamic_cast<AnyTypeSequenceType*>(node->GetValues());
-  if (values == nullptr) {
-    RaiseMalformed(kInitSource, L"dictionary " + Internal::QuoteInput(node->GetName()) +
-                                    L" has no values of kind " +
-                                    Internal::WideKindName(Internal::NodeKind::AnySequence));
-  }
+  if (values == nullptr) throw Vexlo::Framework::DictionaryPartFault(node->GetName(), false);
   const std::vector<std::wstring>& keyValues = *keys->GetValuePtr();
-  if (keyValues.size() != values->Size()) {
-    throw ServiceException(L"The number of key and value elements must be equal", kInitSource,
-                           kUnequalKeyValueCount);
-  }
+  if (keyValues.size() != values->Size()) throw Vexlo::Framework::UnequalCountFault();
 
   map.clear();
   auto value = values->BeginIterator();

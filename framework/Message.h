@@ -1,22 +1,18 @@
 // The operations every message class shares, written once over each class's member table.
 //
-// A message's source holds its member table, a std::tuple of the wire name and the member of
-// each child in tree order, and hands it to VEXLO_MESSAGE_OPERATIONS, which defines the class's
+// Each class's member table, a std::tuple of the wire name and the member of each child in
+// tree order, is the one description of its tree and of its bytes. It lives in an internal
+// header beside the class (messages/internal/<Class>Members.h), which both libraries compile:
+//
+//   VEXLO_MEMBER_TABLE(CloseIn, Member(kServiceId, &BrowseService::CloseIn::m_ServiceId), ...)
+//
+// VEXLO_MESSAGE_OPERATIONS(CloseIn), in the class's source, defines from it the class's
 // constructors, destructor, operator=, Copy, StoreTo and InitFrom as the message contract on
-// ServiceModel::StubProxy::UserParameters describes them:
+// ServiceModel::StubProxy::UserParameters describes them (VexloCommon); EncodeMessage and
+// DecodeMessage write and read the same bytes as the tree road without the tree (VexloWire).
 //
-//   namespace BrowseService {
-//   namespace {
-//   constexpr std::tuple kMembers{
-//       Vexlo::Framework::Member(kServiceId, &CloseIn::m_ServiceId),
-//       ...
-//   };
-//   }  // namespace
-//   VEXLO_MESSAGE_OPERATIONS(CloseIn, kMembers)
-//   }  // namespace BrowseService
-//
-// Everything here is a template in Vexlo::Framework, instantiated inside the library's sources
-// with hidden visibility: the classes export their own members and nothing else.
+// Everything here is a template in Vexlo::Framework, instantiated inside the libraries'
+// sources with hidden visibility: the classes export their own members and nothing else.
 #ifndef VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
 #define VEXLOCOMMON_FRAMEWORK_MESSAGE_H_
 
@@ -27,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/ByteReader.h"
+#include "framework/ByteWriter.h"
 #include "framework/DictionaryEncoders.h"
 #include "framework/TreeReader.h"
 #include "framework/TreeWriter.h"
@@ -50,10 +48,25 @@ constexpr MemberEntry<Class, Value> Member(const wchar_t* wireName, Value Class:
   return {wireName, member};
 }
 
+// The member table of `Class`, which VEXLO_MEMBER_TABLE defines: kMembers, and the names
+// that errors give: kOwner ("BrowseService::<Class>") and kReadSource (its InitFrom).
+template <typename Class>
+struct MemberTable;
+
+#define VEXLO_MEMBER_TABLE(Class, ...)                                           \
+  template <>                                                                    \
+  struct MemberTable<::BrowseService::Class> {                                   \
+    static constexpr char kOwner[] = "BrowseService::" #Class;                   \
+    static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom"; \
+    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                    \
+  };
+
 // How a member of each type travels and is copied. Write and Read are twin calls of the tree
-// writer and reader. Copy makes what operator= and the copy constructor hand over with Take,
-// which cannot throw; Free runs in the destructor. A value member copies as a value and frees
-// nothing; only an owning collection of records copies deep and frees its records.
+// writer and reader, Encode and Decode their twins on the bytes (Decode fills the member's
+// Copied, which a new object's member table hands over with Take). Copy makes what operator= and
+// the copy constructor hand over with Take, which cannot throw; Free runs in the destructor. A
+// value member copies as a value and frees nothing; only an owning collection of records copies
+// deep and frees its records.
 template <typename Value>
 struct PlainMember {
   using Copied = Value;
@@ -77,6 +90,12 @@ struct MemberKind<unsigned int> : PlainMember<unsigned int> {
   static void Read(TreeReader& tree, const wchar_t* wireName, unsigned int& value) {
     value = tree.Number(wireName);
   }
+  static void Encode(ByteWriter& bytes, const wchar_t* wireName, unsigned int value) {
+    bytes.Number(wireName, value);
+  }
+  static void Decode(ByteReader& bytes, const wchar_t* wireName, unsigned int& value) {
+    bytes.Number(wireName, value);
+  }
 };
 
 template <>
@@ -86,6 +105,12 @@ struct MemberKind<std::wstring> : PlainMember<std::wstring> {
   }
   static void Read(TreeReader& tree, const wchar_t* wireName, std::wstring& value) {
     value = tree.Text(wireName);
+  }
+  static void Encode(ByteWriter& bytes, const wchar_t* wireName, const std::wstring& value) {
+    bytes.Text(wireName, value);
+  }
+  static void Decode(ByteReader& bytes, const wchar_t* wireName, std::wstring& value) {
+    bytes.Text(wireName, value);
   }
 };
 
@@ -100,6 +125,14 @@ struct MemberKind<ServiceModel::DataTypes::XmlValue>
                    ServiceModel::DataTypes::XmlValue& value) {
     tree.Xml(wireName, value);
   }
+  static void Encode(ByteWriter& bytes, const wchar_t* wireName,
+                     const ServiceModel::DataTypes::XmlValue& value) {
+    bytes.Xml(wireName, value);
+  }
+  static void Decode(ByteReader& bytes, const wchar_t* wireName,
+                     ServiceModel::DataTypes::XmlValue& value) {
+    bytes.Xml(wireName, value);
+  }
 };
 
 template <>
@@ -112,6 +145,14 @@ struct MemberKind<ServiceModel::DataTypes::Dictionary>
   static void Read(TreeReader& tree, const wchar_t* wireName,
                    ServiceModel::DataTypes::Dictionary& map) {
     tree.Dictionary(wireName, map);
+  }
+  static void Encode(ByteWriter& bytes, const wchar_t* wireName,
+                     const ServiceModel::DataTypes::Dictionary& map) {
+    bytes.Dictionary(wireName, map);
+  }
+  static void Decode(ByteReader& bytes, const wchar_t* wireName,
+                     ServiceModel::DataTypes::Dictionary& map) {
+    bytes.Dictionary(wireName, map);
   }
 };
 
@@ -126,6 +167,13 @@ struct MemberKind<std::vector<Record*>> {
   static void Read(TreeReader& tree, const wchar_t* wireName, std::vector<Record*>& records) {
     tree.Records(wireName, records);
   }
+  static void Encode(ByteWriter& bytes, const wchar_t* wireName,
+                     const std::vector<Record*>& records) {
+    bytes.Records(wireName, records);
+  }
+  static void Decode(ByteReader& bytes, const wchar_t* wireName, Copied& records) {
+    bytes.Records(wireName, records);
+  }
   static Copied Copy(const std::vector<Record*>& records, const char* owner) {
     return Copied(ServiceModel::Internal::CopyAll(records, owner));
   }
@@ -137,6 +185,17 @@ struct MemberKind<std::vector<Record*>> {
 
 template <typename Entry>
 using MemberKindOf = MemberKind<typename Entry::ValueType>;
+
+// What a new object's members are filled in before they are handed over: one Copied each.
+template <typename Table>
+struct FreshMembersOf;
+template <typename... Entries>
+struct FreshMembersOf<std::tuple<Entries...>> {
+  using Type = std::tuple<typename MemberKindOf<Entries>::Copied...>;
+};
+template <typename Class>
+using FreshMembers =
+    typename FreshMembersOf<std::decay_t<decltype(MemberTable<Class>::kMembers)>>::Type;
 
 // Copies of every member of `source`, which own what they hold until TakeMembers hands them
 // over. Braces copy the members in table order; if one throws, the copies made are freed.
@@ -229,31 +288,143 @@ void Read(Class& message, ServiceModel::DataTypes::ServiceType* node, const Tabl
       members);
 }
 
+// Writes the children of `message`'s node, in table order.
+template <typename Class>
+void EncodeMembers(ByteWriter& bytes, const Class& message) {
+  std::apply(
+      [&](const auto&... entry) {
+        (MemberKindOf<std::decay_t<decltype(entry)>>::Encode(bytes, entry.wireName,
+                                                             message.*entry.member),
+         ...);
+      },
+      MemberTable<Class>::kMembers);
+}
+
+// Reads the children of a node of `Class` into `fresh`, in table order.
+template <typename Class, std::size_t... I>
+void DecodeMembers(ByteReader& bytes, FreshMembers<Class>& fresh, std::index_sequence<I...>) {
+  constexpr const auto& members = MemberTable<Class>::kMembers;
+  (MemberKindOf<std::tuple_element_t<I, std::decay_t<decltype(members)>>>::Decode(
+       bytes, std::get<I>(members).wireName, std::get<I>(fresh)),
+   ...);
+  bytes.End();
+}
+
+template <typename Class>
+void DecodeMembers(ByteReader& bytes, FreshMembers<Class>& fresh) {
+  DecodeMembers<Class>(
+      bytes, fresh, std::make_index_sequence<std::tuple_size_v<std::decay_t<decltype(fresh)>>>());
+}
+
+template <typename Record>
+ByteWriter& ByteWriter::Records(const wchar_t* wireName, const std::vector<Record*>& records) {
+  const std::size_t depth = m_Depth + 1;
+  Head(NodeKind::CompositeSequence, wireName);
+  m_Out.Byte(1);  // a prototype, a new Record
+  m_Out.Text(Record::m_TypeName, NodeKind::CompositeSequence, wireName, depth, "prototype name");
+  m_Out.Count(records.size(), NodeKind::CompositeSequence, wireName, depth);
+  constexpr std::size_t children = std::tuple_size_v<decltype(MemberTable<Record>::kMembers)>;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (records[i] == nullptr) ServiceModel::DataTypes::RaiseNullRecord(i);
+    ByteWriter item(m_Out, kItem, Role::RecordElement, depth + 1, children);
+    EncodeMembers(item, *records[i]);
+  }
+  return *this;
+}
+
+template <typename Record>
+void ByteReader::Records(const wchar_t* wireName,
+                         ServiceModel::Internal::OwnedVector<Record>& records) {
+  if (!Child(wireName, NodeKind::CompositeSequence)) return;
+  if (m_In.HasPrototype()) m_In.SkipText(L"a prototype name");
+  constexpr std::size_t least = ServiceModel::Internal::kLeastElementBytes;
+  const std::uint32_t count = m_In.Count(least, L"elements");
+  // Reserved within the input, as the tree road reserves its containers.
+  std::size_t claimed = m_In.Claim(count, least);
+  records.Reserve(claimed);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (claimed != 0) {
+      --claimed;
+      m_In.Release(least);
+    }
+    const bool faulted = m_Input.Faulted();
+    FreshMembers<Record> fresh;
+    ByteReader item(m_Input, Role::RecordElement, m_Depth + 2, MemberTable<Record>::kReadSource);
+    DecodeMembers<Record>(item, fresh);
+    // InitCompositeSequence tells where a record's kMalformedTree was met.
+    if (!faulted && m_Input.Faulted() &&
+        m_Input.Fault().GetCode() == ServiceModel::kMalformedTree) {
+      m_Input.Fault() = ElementFault(m_Source, wireName, i, m_Input.Fault());
+    }
+    auto record = std::make_unique<Record>();
+    TakeMembers(*record, MemberTable<Record>::kMembers, fresh);
+    records.Append(std::move(record));
+  }
+}
+
+// The binary form of `message`: what EncodeBinary writes for the tree StoreTo(nullptr) makes.
+template <typename Class>
+std::string EncodeMessage(const Class& message) {
+  // Most messages take less: a flat one about a hundred bytes, a response 350 for one record.
+  constexpr std::size_t kFirstRoom = 512;
+  ServiceModel::Internal::BinaryEncoder out(kFirstRoom);
+  out.Header();
+  ByteWriter root(out, Class::m_TypeName, ServiceModel::Internal::Role::Node, 0,
+                  std::tuple_size_v<decltype(MemberTable<Class>::kMembers)>);
+  EncodeMembers(root, message);
+  return out.Finish();
+}
+
+// Gives `message` what InitFrom gives it from the tree DecodeBinary(bytes, limits) makes, and
+// raises what either raises; but fills a new object's members and hands them over only once
+// every byte is read, so that a refused input leaves `message` as it was.
+template <typename Class>
+void DecodeMessage(std::string_view bytes, Class& message,
+                   const ServiceModel::DataTypes::WireLimits& limits) {
+  ServiceModel::Internal::BinaryDecoder in(bytes, limits);
+  in.Start();
+  ByteInput input(in);
+  FreshMembers<Class> fresh;
+  ByteReader root(input, ServiceModel::Internal::Role::Node, 0, MemberTable<Class>::kReadSource);
+  DecodeMembers<Class>(root, fresh);
+  in.Finish();
+  input.Raise();
+  TakeMembers(message, MemberTable<Class>::kMembers, fresh);
+}
+
 }  // namespace Framework
 }  // namespace Vexlo
 
 // Defines the members every message class declares, for the class `Class` of namespace
-// BrowseService, from its member table `members`; use it inside that namespace. A macro,
+// BrowseService, from its member table (VEXLO_MEMBER_TABLE); use it inside that namespace. A macro,
 // because a template can implement these members but cannot define them: each is an exported
 // member of a class of its own, which must be defined by name. Errors name
 // "BrowseService::<Class>" (a null record in a copy) and "BrowseService::<Class>::InitFrom".
-#define VEXLO_MESSAGE_OPERATIONS(Class, members)                                              \
+#define VEXLO_MESSAGE_OPERATIONS(Class)                                                       \
   Class::Class() : ::ServiceModel::StubProxy::UserParameters() {                              \
     ::Vexlo::Framework::Construct(*this);                                                     \
   }                                                                                           \
   Class::Class(const Class& other) : ::ServiceModel::StubProxy::UserParameters() {            \
-    ::Vexlo::Framework::CopyConstruct(*this, other, members, "BrowseService::" #Class);       \
+    ::Vexlo::Framework::CopyConstruct(*this, other,                                           \
+                                      ::Vexlo::Framework::MemberTable<Class>::kMembers,       \
+                                      ::Vexlo::Framework::MemberTable<Class>::kOwner);        \
   }                                                                                           \
-  Class::~Class() { ::Vexlo::Framework::Destroy(*this, members); }                            \
+  Class::~Class() {                                                                           \
+    ::Vexlo::Framework::Destroy(*this, ::Vexlo::Framework::MemberTable<Class>::kMembers);     \
+  }                                                                                           \
   Class& Class::operator=(const Class& other) {                                               \
-    return ::Vexlo::Framework::Assign(*this, other, members, "BrowseService::" #Class);       \
+    return ::Vexlo::Framework::Assign(*this, other,                                           \
+                                      ::Vexlo::Framework::MemberTable<Class>::kMembers,       \
+                                      ::Vexlo::Framework::MemberTable<Class>::kOwner);        \
   }                                                                                           \
   ::ServiceModel::StubProxy::UserParameters* Class::Copy() const { return new Class(*this); } \
   ::ServiceModel::DataTypes::ServiceType* Class::StoreTo(const wchar_t* name) {               \
-    return ::Vexlo::Framework::Store(*this, name, members);                                   \
+    return ::Vexlo::Framework::Store(*this, name,                                             \
+                                     ::Vexlo::Framework::MemberTable<Class>::kMembers);       \
   }                                                                                           \
   void Class::InitFrom(::ServiceModel::DataTypes::ServiceType* node) {                        \
-    ::Vexlo::Framework::Read(*this, node, members, "BrowseService::" #Class "::InitFrom");    \
+    ::Vexlo::Framework::Read(*this, node, ::Vexlo::Framework::MemberTable<Class>::kMembers,   \
+                             ::Vexlo::Framework::MemberTable<Class>::kReadSource);            \
   }
 
 #endif  // VEXLOCOMMON_FRAMEWORK_MESSAGE_H_

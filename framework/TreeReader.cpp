@@ -1,9 +1,8 @@
 #include "framework/TreeReader.h"
 
+#include "framework/ReadFaults.h"
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
-#include "service_model/ServiceException.h"
-#include "service_model/internal/Utf8.h"
 
 namespace Vexlo {
 namespace Framework {
@@ -11,18 +10,15 @@ namespace Framework {
 using ServiceModel::DataTypes::CompositeType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;
-using ServiceModel::Internal::WideKindName;
-using ServiceModel::Internal::Widen;
 
 void RaiseMalformed(const char* source, const std::wstring& what) {
-  throw ServiceModel::ServiceException(what, source, ServiceModel::kMalformedTree);
+  throw MalformedFault(source, what);
 }
 
 TreeReader::TreeReader(ServiceType* node, const char* source) : m_Source(source) {
-  if (node == nullptr)
-    Fail(L"the root node is null; expected " + WideKindName(NodeKind::Composite));
+  if (node == nullptr) Fail(RootFault(true));
   m_Root = dynamic_cast<CompositeType*>(node);
-  if (m_Root == nullptr) Fail(L"the root node is not a " + WideKindName(NodeKind::Composite));
+  if (m_Root == nullptr) Fail(RootFault(false));
 }
 
 unsigned int TreeReader::Number(const wchar_t* wireName) {
@@ -48,23 +44,17 @@ void TreeReader::Dictionary(const wchar_t* wireName, ServiceModel::DataTypes::Di
 
 ServiceType& TreeReader::Take(const wchar_t* wireName, NodeKind kind) {
   // Bounded by Size(), so a short tree is reported, never read past its last child.
-  if (m_Position >= m_Root->Size()) {
-    Fail(L"child " + std::to_wstring(m_Position) + L" (" + wireName + L") is missing; expected " +
-         WideKindName(kind));
-  }
+  if (m_Position >= m_Root->Size())
+    Fail(ChildFault(ChildProblem::Missing, m_Position, wireName, kind));
   ServiceType* child = *(m_Root->BeginIterator() + static_cast<std::ptrdiff_t>(m_Position));
-  if (child == nullptr) {
-    Fail(L"child " + std::to_wstring(m_Position) + L" (" + wireName + L") is null; expected " +
-         WideKindName(kind));
-  }
+  if (child == nullptr) Fail(ChildFault(ChildProblem::Null, m_Position, wireName, kind));
   ++m_Position;
   return *child;
 }
 
 void TreeReader::FailKind(const wchar_t* wireName, NodeKind kind) const {
   // Take has already moved past the child.
-  Fail(L"child " + std::to_wstring(m_Position - 1) + L" (" + wireName + L") is not a " +
-       WideKindName(kind));
+  Fail(ChildFault(ChildProblem::OtherKind, m_Position - 1, wireName, kind));
 }
 
 void TreeReader::Fail(const std::wstring& what) const { RaiseMalformed(m_Source, what); }

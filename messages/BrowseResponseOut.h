@@ -18,7 +18,7 @@ class ServiceType;
 namespace BrowseService {
 
 // A message, under the contract on UserParameters; its tree is described in
-// BrowseResponseOut.cpp. What is its own:
+// internal/BrowseResponseOutMembers.h. What is its own:
 // - It owns its records: every pointer in m_PortCollection points to a PortInfo made with new,
 //   which this object alone deletes (when it is destroyed, refilled by InitFrom or assigned
 //   to). Put records in with `new`, never share one between two objects, and never store a

@@ -15,7 +15,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in BrowseStatusOut.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/BrowseStatusOutMembers.h.
 class VEXLOCOMMON_API BrowseStatusOut : public ServiceModel::StubProxy::UserParameters {
  public:
   BrowseStatusOut();

@@ -15,7 +15,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in CloseIn.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/CloseInMembers.h.
 class VEXLOCOMMON_API CloseIn : public ServiceModel::StubProxy::UserParameters {
  public:
   CloseIn();

@@ -17,8 +17,9 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in PortInfo.cpp.
-// It is also the record of a browse response's port collection. What is its own:
+// A message, under the contract on UserParameters; its tree is described in
+// internal/PortInfoMembers.h. It is also the record of a browse response's port collection. What is
+// its own:
 // - The bag is ordered by std::wstring's operator<, code unit by code unit (UTF-32 on Linux,
 //   UTF-16 on Windows), and StoreTo writes the keys in that order.
 // - InitFrom replaces the bag with the properties of the dictionary node that is the first

@@ -15,7 +15,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in ServerStatusOut.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/ServerStatusOutMembers.h.
 class VEXLOCOMMON_API ServerStatusOut : public ServiceModel::StubProxy::UserParameters {
  public:
   ServerStatusOut();

@@ -16,7 +16,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in ServiceCreateIn.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/ServiceCreateInMembers.h.
 class VEXLOCOMMON_API ServiceCreateIn : public ServiceModel::StubProxy::UserParameters {
  public:
   ServiceCreateIn();

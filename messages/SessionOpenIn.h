@@ -16,7 +16,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in SessionOpenIn.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/SessionOpenInMembers.h.
 class VEXLOCOMMON_API SessionOpenIn : public ServiceModel::StubProxy::UserParameters {
  public:
   SessionOpenIn();

@@ -15,7 +15,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in SessionStatusOut.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/SessionStatusOutMembers.h.
 class VEXLOCOMMON_API SessionStatusOut : public ServiceModel::StubProxy::UserParameters {
  public:
   SessionStatusOut();

@@ -16,7 +16,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in StartBrowseIn.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/StartBrowseInMembers.h.
 class VEXLOCOMMON_API StartBrowseIn : public ServiceModel::StubProxy::UserParameters {
  public:
   StartBrowseIn();

@@ -15,7 +15,8 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in StopBrowseIn.cpp.
+// A message, under the contract on UserParameters; its tree is described in
+// internal/StopBrowseInMembers.h.
 class VEXLOCOMMON_API StopBrowseIn : public ServiceModel::StubProxy::UserParameters {
  public:
   StopBrowseIn();

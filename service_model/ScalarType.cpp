@@ -21,6 +21,11 @@ T ScalarType<T>::GetValue() const {
 }
 
 template <typename T>
+const T& ScalarType<T>::Value() const noexcept {
+  return m_Value;
+}
+
+template <typename T>
 void ScalarType<T>::SetValue(T value) {
   m_Value = std::move(value);
 }

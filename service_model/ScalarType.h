@@ -19,6 +19,8 @@ class ScalarType : public ServiceType {
 
   // The value, by value (a text is returned as a copy).
   T GetValue() const;
+  // The value in place: a text read without a copy.
+  const T& Value() const noexcept;
   void SetValue(T value);
 
   ParamType GetType() const override;

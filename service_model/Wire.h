@@ -53,6 +53,11 @@ SERVICEMODEL_API std::string EncodeBinary(const ServiceType& tree);
 SERVICEMODEL_API std::unique_ptr<ServiceType> DecodeBinary(std::string_view bytes,
                                                            const WireLimits& limits = WireLimits());
 
+// The name of the root of the tree that `bytes` encode in the binary form, read without the
+// tree: only the header, the root's tag and its name are checked (kMalformedEncoding
+// otherwise), so that a receiver can choose what reads the rest. The whole input is not.
+SERVICEMODEL_API std::wstring PeekRootName(std::string_view bytes);
+
 // The JSON form of `tree`: one object per node, with no whitespace. Throws as EncodeBinary.
 SERVICEMODEL_API std::string EncodeJson(const ServiceType& tree);
 

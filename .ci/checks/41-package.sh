@@ -113,7 +113,7 @@ for cxx in g++ clang++; do
   cmake -S tests/consumer -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_C_COMPILER="$cc" \
     -DVEXLO_REQUIRE_C_INTERFACE=$require_c "${where[@]}" >/dev/null
   cmake --build "$build" >/dev/null
-  programs=(browse_example boundary_check)
+  programs=(browse_example boundary_check wire_check)
   if $c_interface; then
     programs+=(browse_example_c)
   fi
@@ -132,6 +132,11 @@ for cxx in g++ clang++; do
       -Wl,-rpath,"$(pkg-config --variable=libdir VexloCommon)" -o "$work/program"
     run "$work/program"
   done
+  # shellcheck disable=SC2046
+  "$cxx" -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumer/WireCheck.cpp \
+    $(pkg-config --cflags --libs VexloWire) \
+    -Wl,-rpath,"$(pkg-config --variable=libdir VexloWire)" -o "$work/program"
+  run "$work/program"
   if $c_interface; then
     echo "-- pkg-config with $cc"
     # shellcheck disable=SC2046

@@ -41,7 +41,7 @@ dump() {
 
 # Each library with a class of its interface that its ABI must define.
 status=0
-for entry in VexloCommon:PortInfo ServiceModel:ServiceType; do
+for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits; do
   library=${entry%%:*}
   class=${entry#*:}
   binary=$tree/lib/lib$library.so.1

@@ -51,10 +51,10 @@ check_zip() {
   echo "-- contents"
   listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
   local expected
-  expected=$(printf '%s\n' ServiceModel.dll VexloCommon.dll "$libgcc" libstdc++-6.dll \
-    libwinpthread-1.dll vexlo-tree.exe | LC_ALL=C sort | xargs)
+  expected=$(printf '%s\n' ServiceModel.dll VexloCommon.dll VexloWire.dll "$libgcc" \
+    libstdc++-6.dll libwinpthread-1.dll vexlo-tree.exe | LC_ALL=C sort | xargs)
   [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
-  expected="libServiceModel.dll.a libVexloCommon.dll.a"
+  expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a"
   [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
   local package
   for package in ServiceModel VexloCommon; do
@@ -62,6 +62,7 @@ check_zip() {
   done
   [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
   test -f "$root/include/VexloCommon/VexloCommon.h"
+  test -f "$root/include/VexloCommon/VexloWire.h"
   test -f "$root/include/VexloCommon/VexloCommonVersion.h"
   python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
   expected="README.md copyright.txt wire-format.md"

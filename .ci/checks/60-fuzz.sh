@@ -4,9 +4,11 @@
 #   message_fuzzer  every message class's InitFrom, for VEXLO_FUZZ_SECONDS (120 by default)
 #   binary_fuzzer   DecodeBinary, for VEXLO_WIRE_FUZZ_SECONDS (60 by default)
 #   json_fuzzer     DecodeJson, for VEXLO_WIRE_FUZZ_SECONDS
+#   direct_fuzzer   the direct road against the tree road, for VEXLO_WIRE_FUZZ_SECONDS
 # Any crash, leak, sanitizer report, stray exception or broken round trip fails CI; the input
 # that caused it is left in build/fuzz/findings/<target>/, to be kept in the target's
-# regressions folder (fuzz/regressions/, fuzz/regressions-binary/, fuzz/regressions-json/)
+# regressions folder (fuzz/regressions/, fuzz/regressions-binary/, fuzz/regressions-json/,
+# fuzz/regressions-direct/)
 # once the fault is fixed.
 #
 # libFuzzer adds new inputs to its first corpus folder and writes findings into the working
@@ -68,6 +70,8 @@ fuzz binary_fuzzer "${wire_seconds}" 4096 "${root}/fuzz/binary.dict" \
   "${root}/fuzz/regressions-binary" tests/wire/golden/*.bin
 fuzz json_fuzzer "${wire_seconds}" 8192 "${root}/fuzz/json.dict" \
   "${root}/fuzz/regressions-json" tests/wire/golden/*.json
+fuzz direct_fuzzer "${wire_seconds}" 4096 "${root}/fuzz/binary.dict" \
+  "${root}/fuzz/regressions-direct" tests/wire/golden/*.bin
 
 if ((${#failed[@]} > 0)); then
   echo "fuzzing failed: ${failed[*]}" >&2

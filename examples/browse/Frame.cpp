@@ -2,9 +2,35 @@
 
 #include <stdexcept>
 
+#include <VexloWire.h>
+
 namespace BrowseExample {
 
-using ServiceModel::DataTypes::ServiceType;
+namespace {
+
+// The direct bytes of `message` if it is a `Message`.
+template <typename Message>
+bool EncodeAs(const ServiceModel::StubProxy::UserParameters& message, std::string& body) {
+  const auto* typed = dynamic_cast<const Message*>(&message);
+  if (typed == nullptr) return false;
+  body = EncodeBinary(*typed);
+  return true;
+}
+
+std::string Body(const ServiceModel::StubProxy::UserParameters& message) {
+  using namespace BrowseService;
+  std::string body;
+  if (EncodeAs<ServerStatusOut>(message, body) || EncodeAs<SessionStatusOut>(message, body) ||
+      EncodeAs<BrowseStatusOut>(message, body) || EncodeAs<BrowseResponseOut>(message, body) ||
+      EncodeAs<ServiceCreateIn>(message, body) || EncodeAs<SessionOpenIn>(message, body) ||
+      EncodeAs<StartBrowseIn>(message, body) || EncodeAs<StopBrowseIn>(message, body) ||
+      EncodeAs<CloseIn>(message, body) || EncodeAs<PortInfo>(message, body)) {
+    return body;
+  }
+  throw std::invalid_argument("a message of no class of the browse service");
+}
+
+}  // namespace
 
 ServiceModel::DataTypes::WireLimits FrameLimits() {
   ServiceModel::DataTypes::WireLimits limits;
@@ -12,9 +38,8 @@ ServiceModel::DataTypes::WireLimits FrameLimits() {
   return limits;
 }
 
-std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message) {
-  std::unique_ptr<ServiceType> tree(message.StoreTo(nullptr));
-  const std::string body = ServiceModel::DataTypes::EncodeBinary(*tree);
+std::string EncodeFrame(const ServiceModel::StubProxy::UserParameters& message) {
+  const std::string body = Body(message);
   if (body.size() > kMaxFrameBytes) throw std::length_error("message too long for one frame");
   std::string frame;
   frame.reserve(kFrameHeaderBytes + body.size());
@@ -25,20 +50,17 @@ std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message) {
   return frame;
 }
 
-std::unique_ptr<ServiceType> DecodeFrame(const std::string& body) {
-  return ServiceModel::DataTypes::DecodeBinary(body, FrameLimits());
-}
-
 std::uint32_t FrameLength(const FrameHeader& header) {
   return std::uint32_t{header[0]} << 24 | std::uint32_t{header[1]} << 16 |
          std::uint32_t{header[2]} << 8 | std::uint32_t{header[3]};
 }
 
-void WriteMessage(asio::ip::tcp::socket& socket, ServiceModel::StubProxy::UserParameters& message) {
+void WriteMessage(asio::ip::tcp::socket& socket,
+                  const ServiceModel::StubProxy::UserParameters& message) {
   asio::write(socket, asio::buffer(EncodeFrame(message)));
 }
 
-std::unique_ptr<ServiceType> ReadTree(asio::ip::tcp::socket& socket) {
+std::string ReadBody(asio::ip::tcp::socket& socket) {
   FrameHeader header;
   asio::read(socket, asio::buffer(header));
   const std::uint32_t length = FrameLength(header);
@@ -47,7 +69,7 @@ std::unique_ptr<ServiceType> ReadTree(asio::ip::tcp::socket& socket) {
   }
   std::string body(length, '\0');
   asio::read(socket, asio::buffer(body));
-  return DecodeFrame(body);
+  return body;
 }
 
 }  // namespace BrowseExample

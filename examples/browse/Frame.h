@@ -1,5 +1,6 @@
 // The frames of the browse example: a 4-byte big-endian length, then the binary wire form of
-// one message tree. Shared by browse_client and browse_server.
+// one message, written and read by the direct road (VexloWire.h) without a tree. Shared by
+// browse_client and browse_server.
 #ifndef VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
 #define VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
 
@@ -22,23 +23,21 @@ constexpr std::size_t kMaxFrameBytes = 16 * 1024 * 1024;
 constexpr std::size_t kFrameHeaderBytes = 4;
 using FrameHeader = std::array<unsigned char, kFrameHeaderBytes>;
 
-// The limits a received tree is decoded with: the frame's own, the default depth and nodes.
+// The limits a received message is decoded with: the frame's own, the default depth and nodes.
 ServiceModel::DataTypes::WireLimits FrameLimits();
 
-// The frame of `message`'s tree (named by its class). Throws what StoreTo and EncodeBinary throw.
-std::string EncodeFrame(ServiceModel::StubProxy::UserParameters& message);
-
-// The tree a frame's body holds. Throws ServiceException for one that does not decode.
-std::unique_ptr<ServiceModel::DataTypes::ServiceType> DecodeFrame(const std::string& body);
+// The frame of `message`, one of the browse service's classes (its tree named by its class).
+// Throws what EncodeBinary throws, std::invalid_argument for a message of another class.
+std::string EncodeFrame(const ServiceModel::StubProxy::UserParameters& message);
 
 // The body length a header announces.
 std::uint32_t FrameLength(const FrameHeader& header);
 
-// Blocking helpers for the client. ReadTree throws std::runtime_error for a frame past
-// kMaxFrameBytes, ServiceException for one that does not decode, asio::system_error when the
-// connection fails.
-void WriteMessage(asio::ip::tcp::socket& socket, ServiceModel::StubProxy::UserParameters& message);
-std::unique_ptr<ServiceModel::DataTypes::ServiceType> ReadTree(asio::ip::tcp::socket& socket);
+// Blocking helpers for the client. ReadBody throws std::runtime_error for a frame past
+// kMaxFrameBytes, asio::system_error when the connection fails.
+void WriteMessage(asio::ip::tcp::socket& socket,
+                  const ServiceModel::StubProxy::UserParameters& message);
+std::string ReadBody(asio::ip::tcp::socket& socket);
 
 }  // namespace BrowseExample
 

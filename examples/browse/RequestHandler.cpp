@@ -5,9 +5,11 @@
 #include <string>
 #include <utility>
 
-namespace BrowseExample {
+#include <VexloWire.h>
 
-using ServiceModel::DataTypes::ServiceType;
+#include "Frame.h"
+
+namespace BrowseExample {
 
 namespace {
 
@@ -33,9 +35,9 @@ std::wstring ErrorText(unsigned int code, unsigned int service, unsigned int ses
 }
 
 template <typename Message>
-Message Read(ServiceType* request) {
+Message Read(std::string_view request) {
   Message message;
-  message.InitFrom(request);
+  DecodeBinary(request, message, FrameLimits());
   return message;
 }
 
@@ -76,9 +78,8 @@ std::unique_ptr<BrowseService::BrowseStatusOut> BrowseStatus(unsigned int servic
 RequestHandler::RequestHandler(std::function<PortRecords()> findPorts)
     : m_FindPorts(std::move(findPorts)) {}
 
-Replies RequestHandler::Handle(ServiceType* request) {
-  if (request == nullptr) throw std::invalid_argument("no request");
-  const std::wstring& name = request->GetName();
+Replies RequestHandler::Handle(std::string_view request) {
+  const std::wstring name = ServiceModel::DataTypes::PeekRootName(request);
   if (name == BrowseService::ServiceCreateIn::m_TypeName) return CreateService(request);
   if (name == BrowseService::SessionOpenIn::m_TypeName) return OpenSession(request);
   if (name == BrowseService::StartBrowseIn::m_TypeName) return StartBrowse(request);
@@ -111,7 +112,7 @@ RequestHandler::Browses* RequestHandler::FindSession(unsigned int service, unsig
 }
 
 // The identifier the client sends is ignored: the server issues one.
-Replies RequestHandler::CreateService(ServiceType* request) {
+Replies RequestHandler::CreateService(std::string_view request) {
   Read<BrowseService::ServiceCreateIn>(request);
   auto reply = std::make_unique<BrowseService::ServerStatusOut>();
   if (Full()) {
@@ -126,7 +127,7 @@ Replies RequestHandler::CreateService(ServiceType* request) {
   return One(std::move(reply));
 }
 
-Replies RequestHandler::OpenSession(ServiceType* request) {
+Replies RequestHandler::OpenSession(std::string_view request) {
   const auto open = Read<BrowseService::SessionOpenIn>(request);
   unsigned int code = kOk;
   Sessions* sessions = FindService(open.m_ServiceId, code);
@@ -142,7 +143,7 @@ Replies RequestHandler::OpenSession(ServiceType* request) {
 }
 
 // A started browse answers at once with the ports found; it stays open until stopped.
-Replies RequestHandler::StartBrowse(ServiceType* request) {
+Replies RequestHandler::StartBrowse(std::string_view request) {
   const auto start = Read<BrowseService::StartBrowseIn>(request);
   unsigned int code = kOk;
   Browses* browses = FindSession(start.m_ServiceId, start.m_SessionId, code);
@@ -168,7 +169,7 @@ Replies RequestHandler::StartBrowse(ServiceType* request) {
   return replies;
 }
 
-Replies RequestHandler::StopBrowse(ServiceType* request) {
+Replies RequestHandler::StopBrowse(std::string_view request) {
   const auto stop = Read<BrowseService::StopBrowseIn>(request);
   unsigned int code = kOk;
   Browses* browses = FindSession(stop.m_ServiceId, stop.m_SessionId, code);
@@ -182,7 +183,7 @@ Replies RequestHandler::StopBrowse(ServiceType* request) {
 
 // Session and browse 0 close the service with everything still open in it; a session named
 // closes with its browses, and a browse named must be one of them.
-Replies RequestHandler::Close(ServiceType* request) {
+Replies RequestHandler::Close(std::string_view request) {
   const auto close = Read<BrowseService::CloseIn>(request);
   unsigned int code = kOk;
   if (close.m_SessionId == 0 && close.m_BrowseId == 0) {

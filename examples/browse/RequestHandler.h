@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <VexloCommon.h>
@@ -35,19 +36,20 @@ class RequestHandler {
   // `findPorts` lists the machine's ports for each browse started.
   explicit RequestHandler(std::function<PortRecords()> findPorts);
 
-  // The replies to `request`, told apart by the root's name. Throws std::invalid_argument
-  // for a root that names no request and ServiceException for a tree of another shape.
-  Replies Handle(ServiceModel::DataTypes::ServiceType* request);
+  // The replies to `request`, the binary form of a request, told apart by its root's name
+  // (PeekRootName) and read by the direct road. Throws std::invalid_argument for a root that
+  // names no request, ServiceException for bytes that are no such request.
+  Replies Handle(std::string_view request);
 
  private:
   using Browses = std::set<unsigned int>;
   using Sessions = std::map<unsigned int, Browses>;
 
-  Replies CreateService(ServiceModel::DataTypes::ServiceType* request);
-  Replies OpenSession(ServiceModel::DataTypes::ServiceType* request);
-  Replies StartBrowse(ServiceModel::DataTypes::ServiceType* request);
-  Replies StopBrowse(ServiceModel::DataTypes::ServiceType* request);
-  Replies Close(ServiceModel::DataTypes::ServiceType* request);
+  Replies CreateService(std::string_view request);
+  Replies OpenSession(std::string_view request);
+  Replies StartBrowse(std::string_view request);
+  Replies StopBrowse(std::string_view request);
+  Replies Close(std::string_view request);
 
   // The sessions of `service`, or null with `code` set when it was not issued.
   Sessions* FindService(unsigned int service, unsigned int& code);

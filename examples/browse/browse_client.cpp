@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <VexloWire.h>
 #include <asio.hpp>
 
 #include "Frame.h"
@@ -22,15 +23,17 @@ namespace {
 using asio::ip::tcp;
 using namespace BrowseExample;
 
-// The next reply, printed, then read into a `Reply`: the class is the one the request calls
-// for, and the root's name must agree.
+// The next reply, read into a `Reply` by the direct road, then printed as its tree: the class
+// is the one the request calls for, and the root's name must agree.
 template <typename Reply>
 Reply Receive(tcp::socket& socket) {
-  std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree = ReadTree(socket);
-  std::cout << ServiceModel::DataTypes::ToText(*tree) << "\n";
-  if (tree->GetName() != Reply::m_TypeName) throw std::runtime_error("an unexpected reply");
+  const std::string body = ReadBody(socket);
+  if (ServiceModel::DataTypes::PeekRootName(body) != Reply::m_TypeName)
+    throw std::runtime_error("an unexpected reply");
   Reply reply;
-  reply.InitFrom(tree.get());
+  DecodeBinary(body, reply, FrameLimits());
+  std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree(reply.StoreTo(nullptr));
+  std::cout << ServiceModel::DataTypes::ToText(*tree) << "\n";
   return reply;
 }
 

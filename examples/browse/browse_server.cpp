@@ -286,8 +286,7 @@ void Connection::Answer() {
   m_HeaderHave = 0;
   m_Replies.clear();
   try {
-    std::unique_ptr<ServiceModel::DataTypes::ServiceType> request = DecodeFrame(m_Body);
-    for (auto& reply : m_Handler.Handle(request.get())) m_Replies += EncodeFrame(*reply);
+    for (auto& reply : m_Handler.Handle(m_Body)) m_Replies += EncodeFrame(*reply);
   } catch (const std::exception& error) {
     return Close(std::string("no request: ") + error.what());
   }

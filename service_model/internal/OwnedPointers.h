@@ -76,6 +76,14 @@ class OwnedVector {
 
   void swap(std::vector<T*>& other) noexcept { m_Owned.swap(other); }
 
+  // Room for `count` more, so that Append cannot fail.
+  void Reserve(std::size_t count) { m_Owned.reserve(m_Owned.size() + count); }
+  // Takes `element` over once it is held; if that fails, `element` still owns it.
+  void Append(std::unique_ptr<T> element) {
+    m_Owned.push_back(element.get());
+    element.release();
+  }
+
  private:
   std::vector<T*> m_Owned;
 };

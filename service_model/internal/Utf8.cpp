@@ -102,7 +102,7 @@ std::wstring Refused(std::size_t* badOffset, std::size_t offset) {
 
 }  // namespace
 
-std::size_t WriteExactUtf8(char* out, const std::wstring& text, std::size_t* badIndex) noexcept {
+std::size_t WriteExactUtf8(char* out, std::wstring_view text, std::size_t* badIndex) noexcept {
   char* to = out;
   const std::size_t size = text.size();
   for (std::size_t i = 0; i < size; ++i) {
@@ -141,6 +141,45 @@ std::size_t WriteExactUtf8(char* out, const std::wstring& text, std::size_t* bad
   return static_cast<std::size_t>(to - out);
 }
 
+namespace {
+
+// The length of the strict UTF-8 sequence of more than one byte that starts at `i` (whose
+// lead is not ASCII), with its scalar value in `*cp`; 0 when the bytes there are none.
+std::size_t ReadSequence(const unsigned char* bytes, std::size_t size, std::size_t i,
+                         std::uint32_t* cp) noexcept {
+  const std::uint32_t lead = bytes[i];
+  // The sequence length, and the least value it may carry (anything less is overlong).
+  std::size_t length;
+  std::uint32_t least;
+  std::uint32_t value;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    least = 0x80;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    least = 0x800;
+    value = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    least = 0x10000;
+    value = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (size - i < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const std::uint32_t next = bytes[i + k];
+    if ((next & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (next & 0x3F);
+  }
+  if (value < least || value > 0x10FFFF || IsSurrogate(value)) return 0;
+  *cp = value;
+  return length;
+}
+
+}  // namespace
+
 std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffset) {
   *badOffset = kUtf8Valid;
   const auto* bytes = reinterpret_cast<const unsigned char*>(data);
@@ -172,32 +211,9 @@ std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffs
       ++i;
       continue;
     }
-    // The sequence length, and the least value it may carry (anything less is overlong).
-    std::size_t length;
-    std::uint32_t least;
     std::uint32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      least = 0x80;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      least = 0x800;
-      cp = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      least = 0x10000;
-      cp = lead & 0x07;
-    } else {
-      return Refused(badOffset, i);
-    }
-    if (size - i < length) return Refused(badOffset, i);
-    for (std::size_t k = 1; k < length; ++k) {
-      const std::uint32_t next = bytes[i + k];
-      if ((next & 0xC0) != 0x80) return Refused(badOffset, i);
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || IsSurrogate(cp)) return Refused(badOffset, i);
+    const std::size_t length = ReadSequence(bytes, size, i, &cp);
+    if (length == 0) return Refused(badOffset, i);
     if constexpr (sizeof(wchar_t) == 2) {
       if (cp >= 0x10000) {
         *to++ = static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10));
@@ -211,6 +227,22 @@ std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffs
   }
   out.resize(static_cast<std::size_t>(to - begin));
   return out;
+}
+
+std::size_t CheckUtf8(const char* data, std::size_t size) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  std::size_t i = 0;
+  while (i < size) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    std::uint32_t cp;
+    const std::size_t length = ReadSequence(bytes, size, i, &cp);
+    if (length == 0) return i;
+    i += length;
+  }
+  return kUtf8Valid;
 }
 
 }  // namespace Internal

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace ServiceModel {
 namespace Internal {
@@ -38,11 +39,14 @@ inline constexpr std::size_t kMaxUtf8PerUnit = sizeof(wchar_t) == 2 ? 3 : 4;
 // when every character of it is a Unicode scalar value (pairs of surrogates joined where
 // wchar_t is 16 bits), and returns the bytes written; otherwise returns kNotUnicode, with the
 // index of the first code unit that is none in `*badIndex`.
-std::size_t WriteExactUtf8(char* out, const std::wstring& text, std::size_t* badIndex) noexcept;
+std::size_t WriteExactUtf8(char* out, std::wstring_view text, std::size_t* badIndex) noexcept;
 // The decoding of `size` bytes of strict UTF-8 (no overlong forms, no surrogates, nothing past
 // U+10FFFF), with `*badOffset` set to kUtf8Valid; or, for bytes that are not valid UTF-8, an
 // empty text with `*badOffset` set to the offset of the first byte of the faulty sequence.
 std::wstring DecodeUtf8(const char* data, std::size_t size, std::size_t* badOffset);
+// The check DecodeUtf8 makes, without the text: kUtf8Valid, or the offset of the first byte of
+// the faulty sequence.
+std::size_t CheckUtf8(const char* data, std::size_t size) noexcept;
 
 }  // namespace Internal
 }  // namespace ServiceModel

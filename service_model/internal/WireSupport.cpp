@@ -12,18 +12,28 @@ void RaiseWire(const char* source, long code, const std::wstring& what) {
 }
 
 std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth) {
-  return Widen(KindName(KindOf(node))) + L" " + QuoteInput(node.GetName()) + L" at depth " +
+  return DescribeNode(KindOf(node), node.GetName(), depth);
+}
+
+std::wstring DescribeNode(NodeKind kind, std::wstring_view name, std::size_t depth) {
+  return Widen(KindName(kind)) + L" " + QuoteInput(std::wstring(name)) + L" at depth " +
          std::to_wstring(depth);
 }
 
-std::size_t WriteText(char* out, const std::wstring& text, const DataTypes::ServiceType& node,
+std::size_t WriteText(char* out, std::wstring_view text, const DataTypes::ServiceType& node,
+                      std::size_t depth, const char* role, const char* source) {
+  return WriteText(out, text, KindOf(node), node.GetName(), depth, role, source);
+}
+
+std::size_t WriteText(char* out, std::wstring_view text, NodeKind kind, std::wstring_view name,
                       std::size_t depth, const char* role, const char* source) {
   std::size_t bad = 0;
   const std::size_t length = WriteExactUtf8(out, text, &bad);
   if (length == kNotUnicode) {
     RaiseWire(source, kUnencodableTree,
-              L"the " + Widen(role) + L" of " + DescribeNode(node, depth) + L" holds code unit " +
-                  QuoteInput(std::wstring(1, text[bad])) + L" at index " + std::to_wstring(bad) +
+              L"the " + Widen(role) + L" of " + DescribeNode(kind, name, depth) +
+                  L" holds code unit " + QuoteInput(std::wstring(1, text[bad])) + L" at index " +
+                  std::to_wstring(bad) +
                   L", which is no Unicode character and cannot be written in UTF-8");
   }
   return length;

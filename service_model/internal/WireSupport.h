@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "service_model/Wire.h"
+#include "service_model/internal/NodeKinds.h"
 
 namespace ServiceModel {
 namespace Internal {
@@ -16,11 +18,16 @@ namespace Internal {
 
 // A node as errors name it: its kind, its name as QuoteInput() shows it, and its depth.
 std::wstring DescribeNode(const DataTypes::ServiceType& node, std::size_t depth);
+// The same for a node that is written without being made: of `kind`, named `name`.
+std::wstring DescribeNode(NodeKind kind, std::wstring_view name, std::size_t depth);
 
 // Writes `text`, which belongs to `node` as its `role` ("name", "value", ...), in UTF-8 to
 // `out`, which has room for Internal::kMaxUtf8PerUnit bytes per code unit, and returns the
 // bytes written; raises kUnencodableTree for a text that UTF-8 cannot carry as Unicode.
-std::size_t WriteText(char* out, const std::wstring& text, const DataTypes::ServiceType& node,
+std::size_t WriteText(char* out, std::wstring_view text, const DataTypes::ServiceType& node,
+                      std::size_t depth, const char* role, const char* source);
+// The same for a node of `kind` named `name`, written without being made.
+std::size_t WriteText(char* out, std::wstring_view text, NodeKind kind, std::wstring_view name,
                       std::size_t depth, const char* role, const char* source);
 
 // Counts what a decoder has made against its limits, and raises kLimitExceeded at the first

@@ -11,6 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <VexloWire.h>
+
 #include "alloc/FailingAllocator.h"
 #include "messages/MessageFixtures.h"
 
@@ -119,6 +121,13 @@ std::vector<Operation<Message>> Operations() {
        [](S& s) { EXPECT_EQ(s.encoded, s.binary); }},
       {"DecodeBinary", [](S& s) { s.decoded = DecodeBinary(s.binary); },
        [](S& s) { EXPECT_EQ(ToText(*s.decoded), ToText(*s.tree)); }},
+      {"direct EncodeBinary", [](S& s) { s.encoded = BrowseService::EncodeBinary(s.source); },
+       [](S& s) { EXPECT_EQ(s.encoded, s.binary); }},
+      {"direct DecodeBinary", [](S& s) { BrowseService::DecodeBinary(s.binary, s.target); },
+       [](S& s) {
+         EXPECT_EQ(Members(s.target), Members(s.source));
+         EXPECT_EQ(s.target.GetParamName(), L"old name");
+       }},
       {"EncodeJson", [](S& s) { s.encoded = EncodeJson(*s.tree); },
        [](S& s) { EXPECT_EQ(s.encoded, s.json); }},
       {"DecodeJson", [](S& s) { s.decoded = DecodeJson(s.json); },
@@ -159,6 +168,9 @@ bool RefuseEachAllocation(const Operation<Message>& op, Mode mode) {
       if (threw) {
         EXPECT_EQ(thrown, typeid(std::bad_alloc).name()) << "bad_alloc was replaced";
         const std::string now = State(scene.target);
+        if (std::string(op.name) == "direct DecodeBinary") {
+          EXPECT_EQ(now, target) << "a refused direct decode changed the target:\n" << now;
+        }
         if (std::string(op.name) == "operator=") {
           EXPECT_TRUE(now == target || now == source)
               << "operator= left the target half-assigned:\n"

@@ -27,7 +27,7 @@ PortRecords TwoPorts() {
 
 Replies Send(RequestHandler& handler, ServiceModel::StubProxy::UserParameters& request) {
   std::unique_ptr<ServiceType> tree(request.StoreTo(nullptr));
-  return handler.Handle(tree.get());
+  return handler.Handle(ServiceModel::DataTypes::EncodeBinary(*tree));
 }
 
 // A copy of the one reply, of class Reply.
@@ -251,8 +251,9 @@ TEST_F(RequestHandlerTest, ATreeThatIsNoRequestIsRefused) {
   // The name of a request on a tree of another shape.
   BrowseService::CloseIn close;
   std::unique_ptr<ServiceType> tree(close.StoreTo(L"StartBrowseIn"));
-  EXPECT_THROW(handler.Handle(tree.get()), ServiceModel::ServiceException);
-  EXPECT_THROW(handler.Handle(nullptr), std::invalid_argument);
+  EXPECT_THROW(handler.Handle(ServiceModel::DataTypes::EncodeBinary(*tree)),
+               ServiceModel::ServiceException);
+  EXPECT_THROW(handler.Handle("not a tree"), ServiceModel::ServiceException);
 }
 
 }  // namespace

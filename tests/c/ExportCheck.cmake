@@ -3,7 +3,8 @@
 #   cmake -DHEADER=vexlo_c.h -DLIBRARY=libvexlo_c.so.1 -DNM=nm -P ExportCheck.cmake
 #   cmake -DHEADER=vexlo_c.h -DLIBRARY=vexlo_c.dll -DOBJDUMP=objdump -P ExportCheck.cmake
 # On Linux every function must carry the version node VEXLO_C_1.0 (nm -D shows the node
-# itself as an absolute symbol); in a DLL the names stand undecorated (cdecl).
+# itself as an absolute symbol, which llvm-nm shows with the node's own suffix); in a DLL the
+# names stand undecorated (cdecl).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var HEADER LIBRARY)
@@ -29,7 +30,7 @@ if(NM)
   string(REGEX MATCHALL "[^\n]+" lines "${dump}")
   set(nodes 0)
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-f]+ A VEXLO_C_1\\.0$")
+    if(line MATCHES "^[0-9a-f]+ A VEXLO_C_1\\.0(@@VEXLO_C_1\\.0)?$")
       math(EXPR nodes "${nodes} + 1")
     elseif(line MATCHES "^[0-9a-f]+ T ([A-Za-z0-9_]+)@@VEXLO_C_1\\.0$")
       list(APPEND exported "${CMAKE_MATCH_1}")

@@ -1,6 +1,7 @@
-// What the two libraries export, read from their dynamic symbol tables as a caller's linker
+// What the three libraries export, read from their dynamic symbol tables as a caller's linker
 // sees them. libVexloCommon exports the ten message classes whole and nothing else;
-// libServiceModel exports its interface and keeps its internals to itself. A failure lists
+// libServiceModel exports its interface and keeps its internals to itself; libVexloWire
+// exports the direct EncodeBinary and DecodeBinary of each class and nothing else. A failure lists
 // every offending or missing symbol.
 #include <map>
 #include <set>
@@ -160,6 +161,29 @@ TEST(ServiceModelSurfaceTest, ExportsEveryInterfaceClass) {
   EXPECT_TRUE(missing.empty()) << "not exported by libServiceModel:\n" << Lines(missing);
 }
 
+TEST(VexloWireSurfaceTest, ExportsTheDirectRoadOfEachClassAndNothingElse) {
+  std::set<std::string> expected;
+  for (const std::string& name : ClassNames()) {
+    const std::string x = "BrowseService::" + name;
+    expected.insert("BrowseService::EncodeBinary[abi:cxx11](" + x + " const&)");
+    expected.insert(
+        "BrowseService::DecodeBinary(std::basic_string_view<char, "
+        "std::char_traits<char> >, " +
+        x + "&, ServiceModel::DataTypes::WireLimits const&)");
+  }
+  std::set<std::string> exported;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_WIRE_FILE))
+    exported.insert(Demangle(symbol.mangled));
+  std::vector<std::string> extra;
+  std::vector<std::string> missing;
+  for (const std::string& name : exported)
+    if (expected.count(name) == 0) extra.push_back(name);
+  for (const std::string& name : expected)
+    if (exported.count(name) == 0) missing.push_back(name);
+  EXPECT_TRUE(extra.empty()) << "exported by libVexloWire beyond its functions:\n" << Lines(extra);
+  EXPECT_TRUE(missing.empty()) << "not exported by libVexloWire:\n" << Lines(missing);
+}
+
 // The file identity a caller's loader relies on, and nothing that would pin a library in
 // memory once loaded: no unique global symbols, no "never unload" flag.
 TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
@@ -171,6 +195,7 @@ TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
   const Case cases[] = {
       {VEXLO_COMMON_FILE, "libVexloCommon.so.1", "libServiceModel.so.1"},
       {VEXLO_SERVICE_MODEL_FILE, "libServiceModel.so.1", nullptr},
+      {VEXLO_WIRE_FILE, "libVexloWire.so.1", "libVexloCommon.so.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "VexloWire.h"
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 
@@ -67,22 +68,47 @@ std::string LongKind(std::size_t size) {
   return R"({"kind":")" + std::string(size, 'k') + R"(","name":""})";
 }
 
+// The decoders under test: both forms into a tree, and the binary form straight into a
+// message, which checks and skips whatever it does not read as the tree would.
+enum class Road { kBinaryTree, kJsonTree, kDirectResponse, kDirectPort, kDirectFlat };
+
+void Decode(Road road, const std::string& input, const WireLimits& limits) {
+  switch (road) {
+    case Road::kBinaryTree:
+      DecodeBinary(input, limits);
+      break;
+    case Road::kJsonTree:
+      DecodeJson(input, limits);
+      break;
+    case Road::kDirectResponse: {
+      BrowseService::BrowseResponseOut response;
+      DecodeBinary(input, response, limits);
+      break;
+    }
+    case Road::kDirectPort: {
+      BrowseService::PortInfo port;
+      DecodeBinary(input, port, limits);
+      break;
+    }
+    case Road::kDirectFlat: {
+      BrowseService::StartBrowseIn request;
+      DecodeBinary(input, request, limits);
+      break;
+    }
+  }
+}
+
 // In the child: limits its address space to `limit`, decodes and exits with 0 when the
 // decoder refused the input with `code` and a description shorter than 300 bytes, else 1
 // (another code), 2 (out of memory) or 3 (a long description, or no refusal).
-[[noreturn]] void DecodeLimited(const std::string& input, bool binary, long code,
-                                std::size_t limit) {
+[[noreturn]] void DecodeLimited(const std::string& input, Road road, long code, std::size_t limit) {
   const rlimit bound{limit, limit};
   if (setrlimit(RLIMIT_AS, &bound) != 0) _exit(4);
   WireLimits limits;
   limits.maxBytes = input.size();
   int status = 3;
   try {
-    if (binary) {
-      DecodeBinary(input, limits);
-    } else {
-      DecodeJson(input, limits);
-    }
+    Decode(road, input, limits);
   } catch (const ServiceModel::ServiceException& e) {
     status = e.GetCode() != code ? 1 : std::string(e.what()).size() < 300 ? 0 : 3;
     if (status != 0) std::fprintf(stderr, "%.200s\n", e.what());
@@ -96,20 +122,32 @@ TEST(AddressSpaceTest, CraftedInputsAreRefusedForTheirContentWithinAGibibyte) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     const char* what;
-    std::string input;
-    bool binary;
+    const std::string* input;
+    Road road;
     long code;
-  } cases[] = {
-      {"binary, 101 levels of counts", NestedBinary(101, 16 * kMiB), true,
+  };
+  const std::string nested101 = NestedBinary(101, 16 * kMiB);
+  const std::string nested100 = NestedBinary(100, 16 * kMiB);
+  const std::string json = NestedJson(16 * kMiB);
+  const std::string longKind = LongKind(64 * kMiB);
+  const Case cases[] = {
+      {"binary, 101 levels of counts", &nested101, Road::kBinaryTree, ServiceModel::kLimitExceeded},
+      {"binary, 100 levels of counts", &nested100, Road::kBinaryTree, ServiceModel::kLimitExceeded},
+      // The direct road meets a composite where its first member should be, notes the shape
+      // fault and reads on through the counts, as the tree would: the bytes' 204 comes first.
+      {"direct response, 101 levels", &nested101, Road::kDirectResponse,
        ServiceModel::kLimitExceeded},
-      {"binary, 100 levels of counts", NestedBinary(100, 16 * kMiB), true,
+      {"direct response, 100 levels", &nested100, Road::kDirectResponse,
        ServiceModel::kLimitExceeded},
-      {"JSON, nested arrays", NestedJson(16 * kMiB), false, ServiceModel::kLimitExceeded},
-      {"JSON, a kind of 64 MiB", LongKind(64 * kMiB), false, ServiceModel::kMalformedEncoding},
+      {"direct port, 100 levels", &nested100, Road::kDirectPort, ServiceModel::kLimitExceeded},
+      {"direct flat message, 100 levels", &nested100, Road::kDirectFlat,
+       ServiceModel::kLimitExceeded},
+      {"JSON, nested arrays", &json, Road::kJsonTree, ServiceModel::kLimitExceeded},
+      {"JSON, a kind of 64 MiB", &longKind, Road::kJsonTree, ServiceModel::kMalformedEncoding},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EXIT(DecodeLimited(c.input, c.binary, c.code, 1024 * kMiB), ::testing::ExitedWithCode(0),
+    EXPECT_EXIT(DecodeLimited(*c.input, c.road, c.code, 1024 * kMiB), ::testing::ExitedWithCode(0),
                 "");
   }
 }

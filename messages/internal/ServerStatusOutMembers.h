@@ -1,0 +1,31 @@
+// Tree of a ServerStatusOut, as StoreTo writes it and InitFrom reads it by position:
+//   CompositeType <the given name, or m_TypeName>
+//     ScalarType<unsigned int> "ServiceId"
+//     ScalarType<unsigned int> "SessionId"
+//     ScalarType<unsigned int> "StatusCode"
+//     ScalarType<std::wstring> "ServerStatus"
+//
+// Its member table: each member with the wire name of its child, in tree order. Not installed:
+// VexloCommon (StoreTo, InitFrom) and VexloWire (EncodeBinary, DecodeBinary) both compile it.
+#ifndef VEXLOCOMMON_MESSAGES_INTERNAL_SERVER_STATUS_OUT_MEMBERS_H_
+#define VEXLOCOMMON_MESSAGES_INTERNAL_SERVER_STATUS_OUT_MEMBERS_H_
+
+#include <tuple>
+
+#include "framework/Message.h"
+#include "framework/WireNames.h"
+#include "messages/ServerStatusOut.h"
+
+namespace Vexlo {
+namespace Framework {
+
+VEXLO_MEMBER_TABLE(ServerStatusOut,
+                   Member(kServiceId, &BrowseService::ServerStatusOut::m_ServiceId),
+                   Member(kSessionId, &BrowseService::ServerStatusOut::m_SessionId),
+                   Member(kStatusCode, &BrowseService::ServerStatusOut::m_StatusCode),
+                   Member(kServerStatus, &BrowseService::ServerStatusOut::m_ServerStatus))
+
+}  // namespace Framework
+}  // namespace Vexlo
+
+#endif  // VEXLOCOMMON_MESSAGES_INTERNAL_SERVER_STATUS_OUT_MEMBERS_H_
