@@ -80,7 +80,7 @@ RequestHandler::RequestHandler(std::function<PortRecords()> findPorts)
 
 Replies RequestHandler::Handle(std::string_view request) {
   const std::wstring name = ServiceModel::DataTypes::PeekRootName(request);
-  if (name == BrowseService::ServiceCreateIn::m_TypeName) return ServiceCreate(request);
+  if (name == BrowseService::ServiceCreateIn::m_TypeName) return CreateService(request);
   if (name == BrowseService::SessionOpenIn::m_TypeName) return OpenSession(request);
   if (name == BrowseService::StartBrowseIn::m_TypeName) return StartBrowse(request);
   if (name == BrowseService::StopBrowseIn::m_TypeName) return StopBrowse(request);
@@ -112,7 +112,7 @@ RequestHandler::Browses* RequestHandler::FindSession(unsigned int service, unsig
 }
 
 // The identifier the client sends is ignored: the server issues one.
-Replies RequestHandler::ServiceCreate(std::string_view request) {
+Replies RequestHandler::CreateService(std::string_view request) {
   Read<BrowseService::ServiceCreateIn>(request);
   auto reply = std::make_unique<BrowseService::ServerStatusOut>();
   if (Full()) {

@@ -45,8 +45,7 @@ class RequestHandler {
   using Browses = std::set<unsigned int>;
   using Sessions = std::map<unsigned int, Browses>;
 
-  // Named after its request: windows.h, which Asio brings, makes CreateService a macro.
-  Replies ServiceCreate(std::string_view request);
+  Replies CreateService(std::string_view request);
   Replies OpenSession(std::string_view request);
   Replies StartBrowse(std::string_view request);
   Replies StopBrowse(std::string_view request);
