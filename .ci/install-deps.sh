@@ -7,8 +7,9 @@ set -euo pipefail
 # Wine is installed with what it recommends, as it was measured to work.
 options=(--no-install-recommends)
 if [[ ${1:-} == --windows ]]; then
-  # wine32 is an i386 package; plain `wine` alone would bring the 64-bit loader only.
-  packages=(g++-mingw-w64-i686-posix wine wine32:i386)
+  # wine32 is an i386 package; plain `wine` alone would bring the 64-bit loader only. wine64
+  # adds the 64-bit loader (/usr/lib/wine/wine64) and wineserver64, for the x86-64 DLLs.
+  packages=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine wine32:i386 wine64)
   # Callers of the C interface's DLL built as MSVC builds them: clang-cl (clang-tools-14) and
   # lld-link (lld); llvm-dlltool (llvm) makes the MSVC import libraries from .def files.
   packages+=(clang-tools-14 lld llvm)

@@ -112,8 +112,9 @@ int Fail(int code, const char* function, const char* format, ...) noexcept {
   return code;
 }
 
-// A size for a message: %lu is the one conversion of a size that every C runtime knows.
-unsigned long Number(std::size_t size) noexcept { return static_cast<unsigned long>(size); }
+// A size for a message, printed with %llu: unsigned long holds only 32 bits on 64-bit Windows,
+// where a size_t past them would be told as another number.
+unsigned long long Number(std::size_t size) noexcept { return size; }
 
 // How much of a key (valid UTF-8) a message shows: at most 200 bytes, cut between characters.
 int Shown(const char* key, std::size_t size) noexcept {
@@ -337,12 +338,12 @@ int FindMemberOf(const char* function, const vexlo_message& message, int member,
 int DecodeText(const char* function, const char* what, const char* text, std::size_t size,
                std::wstring* out) {
   if (text == nullptr && size != 0) {
-    return Fail(VEXLO_E_ARGUMENT, function, "%s is null with a size of %lu", what, Number(size));
+    return Fail(VEXLO_E_ARGUMENT, function, "%s is null with a size of %llu", what, Number(size));
   }
   std::size_t bad = 0;
   std::wstring decoded = ServiceModel::Internal::DecodeUtf8(text, size, &bad);
   if (bad != ServiceModel::Internal::kUtf8Valid) {
-    return Fail(VEXLO_E_UTF8, function, "%s is not strict UTF-8 (the sequence at byte %lu)", what,
+    return Fail(VEXLO_E_UTF8, function, "%s is not strict UTF-8 (the sequence at byte %llu)", what,
                 Number(bad));
   }
   *out = std::move(decoded);
@@ -719,7 +720,7 @@ int VEXLO_CALL vexlo_port_at(vexlo_message* response, size_t index, vexlo_messag
     if (port == nullptr) return NullArgument(function, "port");
     auto& records = static_cast<BrowseResponseOut&>(*response->object).m_PortCollection;
     if (index >= records.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "port %lu is past the %lu ports", Number(index),
+      return Fail(VEXLO_E_ARGUMENT, function, "port %llu is past the %llu ports", Number(index),
                   Number(records.size()));
     }
     auto& ports = response->ports;
@@ -769,7 +770,7 @@ int VEXLO_CALL vexlo_port_remove(vexlo_message* response, size_t index) {
     }
     auto& records = static_cast<BrowseResponseOut&>(*response->object).m_PortCollection;
     if (index >= records.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "port %lu is past the %lu ports", Number(index),
+      return Fail(VEXLO_E_ARGUMENT, function, "port %llu is past the %llu ports", Number(index),
                   Number(records.size()));
     }
     auto& ports = response->ports;
@@ -799,7 +800,7 @@ int VEXLO_CALL vexlo_property_key(const vexlo_message* port, size_t index, const
     if (size == nullptr) return NullArgument(function, "size");
     const Bag& bag = BagOf(*port);
     if (index >= bag.size()) {
-      return Fail(VEXLO_E_ARGUMENT, function, "property %lu is past the %lu properties",
+      return Fail(VEXLO_E_ARGUMENT, function, "property %llu is past the %llu properties",
                   Number(index), Number(bag.size()));
     }
     if (!port->keysListed) {

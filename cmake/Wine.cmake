@@ -4,7 +4,8 @@
 #
 # When cross-compiling to Windows it
 #  - configures ${CMAKE_BINARY_DIR}/wine-run.sh, the CMAKE_CROSSCOMPILING_EMULATOR that
-#    cmake/toolchains/mingw-i686.cmake names: private WINEPREFIX under the build folder,
+#    cmake/toolchains/mingw-common.cmake names: private WINEPREFIX under the build folder, of
+#    the toolchain's arch (VEXLO_WINE_ARCH) and run by its loader (VEXLO_WINE_LOADER),
 #    WINEPATH = compiler runtime DLLs + libwinpthread-1.dll + the build's bin folder;
 #  - adds the target `wine-prefix` (part of ALL) that creates the prefix once with
 #    `wine-run.sh --init` (wineboot -i, then wineserver -w), so that test discovery and
@@ -27,8 +28,12 @@ if(NOT (CMAKE_CROSSCOMPILING AND WIN32))
   return()
 endif()
 
-find_program(WINE_EXECUTABLE wine REQUIRED)
+# The loader of the toolchain's arch: Debian's wine64 installs /usr/lib/wine/wine64 and puts no
+# command on the PATH. One wineserver serves both arches: /usr/bin/wineserver runs the 64-bit
+# one when wine64 is installed, and that one serves 32-bit prefixes too.
+find_program(WINE_EXECUTABLE ${VEXLO_WINE_LOADER} PATHS /usr/lib/wine REQUIRED)
 find_program(WINESERVER_EXECUTABLE wineserver REQUIRED)
+set(WINE_ARCH ${VEXLO_WINE_ARCH})
 
 # Folders of the shared C++ runtime DLLs, as the compiler itself finds them.
 include(${CMAKE_CURRENT_LIST_DIR}/MingwRuntime.cmake)

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# The 32-bit Windows DLLs: cross-built with MinGW-w64 (POSIX threads) and the whole suite run
-# under Wine, warnings as errors under CI. Installs the cross compiler and Wine when missing;
-# the build creates the private Wine prefix (target wine-prefix) before any test runs.
+# The Windows DLLs of both arches, 32-bit (preset mingw) and x86-64 (preset mingw64):
+# cross-built with MinGW-w64 (POSIX threads) and the whole suite run under the Wine of the arch,
+# warnings as errors under CI. Installs the cross compilers and Wine when missing; each build
+# creates its private Wine prefix (target wine-prefix) before any test runs.
+#   50-mingw.sh [preset...]   the presets named alone (default: mingw mingw64)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 bash .ci/install-deps.sh --windows
 
-cmake --preset mingw
-timeout 1800 cmake --build --preset mingw
-# Each test process takes well under a second under Wine; the bounds only stop a hung run.
-timeout 900 ctest --preset mingw --parallel "$(nproc)" --timeout 120
+presets=("$@")
+((${#presets[@]})) || presets=(mingw mingw64)
+for preset in "${presets[@]}"; do
+  echo "-- ${preset}"
+  cmake --preset "${preset}"
+  timeout 1800 cmake --build --preset "${preset}"
+  # Each test process takes well under a second under Wine; the bounds only stop a hung run.
+  timeout 900 ctest --preset "${preset}" --parallel "$(nproc)" --timeout 120
+done

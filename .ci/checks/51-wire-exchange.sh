@@ -1,27 +1,27 @@
 #!/usr/bin/env bash
-# The wire is the same on both platforms: the Windows browse_server (from the MinGW tree that
-# 50-mingw.sh built, run under Wine with that tree's private prefix) answers the Linux
-# browse_client (from the dev tree of the README's test command), with the serial ports the
-# test writes into Wine's registry; then the Windows server shrugs off bad clients as the
-# Linux one does: a log nobody reads or whose reader went away, clients that hold every slot,
-# both deadlines, and a thousand exchanges on one connection. Other trees: VEXLO_MINGW_TREE,
-# VEXLO_LINUX_TREE.
+# The wire is the same on all platforms: the Windows browse_server of each arch (from the MinGW
+# trees that 50-mingw.sh built, build/mingw and build/mingw64, run under Wine with the tree's
+# private prefix) answers the Linux browse_client (from the dev tree of the README's test
+# command), with the serial ports the test writes into Wine's registry; then the Windows server
+# shrugs off bad clients as the Linux one does: a log nobody reads or whose reader went away,
+# clients that hold every slot, both deadlines, and a thousand exchanges on one connection.
+# Other trees: VEXLO_MINGW_TREE (one Windows tree), VEXLO_LINUX_TREE.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-mingw=${VEXLO_MINGW_TREE:-build/mingw}
 linux=${VEXLO_LINUX_TREE:-build/dev}
-wrapper="${mingw}/wine-run.sh"
-
-cmake --build "${mingw}" --target browse_server wine-prefix
 cmake --build "${linux}" --target browse_client
 
-for case in registry exchange robustness log slots deadlines identifiers; do
-  timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
-    --server "${mingw}/bin/browse_server.exe" --client "${linux}/bin/browse_client"
+for mingw in ${VEXLO_MINGW_TREE:-build/mingw build/mingw64}; do
+  echo "-- ${mingw}"
+  wrapper="${mingw}/wine-run.sh"
+  cmake --build "${mingw}" --target browse_server wine-prefix
+  for case in registry exchange robustness log slots deadlines identifiers; do
+    timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
+      --server "${mingw}/bin/browse_server.exe" --client "${linux}/bin/browse_client"
+  done
+  # The wineserver the wrapper started lingers a few seconds after the last program: wait for
+  # it, so that nothing of this check outlives it.
+  WINEPREFIX="$(realpath "${mingw}")/wineprefix" timeout 60 wineserver -w
 done
-
-# The wineserver the wrapper started lingers a few seconds after the last program: wait for
-# it, so that nothing of this check outlives it.
-WINEPREFIX="$(realpath "${mingw}")/wineprefix" timeout 60 wineserver -w
 echo "wire exchange ok"

@@ -10,6 +10,7 @@
 #if defined(VEXLO_TEST_FREESTANDING)
 #include <stdarg.h>
 #include <stddef.h>
+#define SIZE_MAX ((size_t)__SIZE_MAX__)
 
 /* The three KERNEL32 functions the program uses (their import library is made from
    Kernel32.def). */
@@ -92,6 +93,7 @@ static void print(unsigned long handle, const char* format, ...) {
 #define fprintf print
 #define printf(...) print(stdout, __VA_ARGS__)
 #else
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #endif
@@ -133,6 +135,14 @@ static int failures = 0;
       ++failures;                                                                                  \
     }                                                                                              \
   } while (0)
+
+/* SIZE_MAX in decimal: a size is told whole in a message, also where long has 32 bits and
+   size_t 64 (64-bit Windows). */
+#if __SIZE_MAX__ == 0xFFFFFFFFu
+#define SIZE_MAX_TEXT "4294967295"
+#else
+#define SIZE_MAX_TEXT "18446744073709551615"
+#endif
 
 static int same(const void* a, size_t a_size, const void* b, size_t b_size) {
   return a_size == b_size && (a_size == 0 || memcmp(a, b, a_size) == 0);
@@ -491,6 +501,8 @@ static void test_errors(void) {
   FAILS(vexlo_set_text(status, VEXLO_SERVICE_SPECIFICATION, "x", 1), VEXLO_E_ARGUMENT,
         "has no member 107");
   FAILS(vexlo_set_text(status, VEXLO_SERVER_STATUS, NULL, 1), VEXLO_E_ARGUMENT, "null");
+  FAILS(vexlo_set_text(status, VEXLO_SERVER_STATUS, NULL, SIZE_MAX), VEXLO_E_ARGUMENT,
+        "null with a size of " SIZE_MAX_TEXT);
   FAILS(vexlo_port_count(status, &size), VEXLO_E_ARGUMENT,
         "the response is a ServerStatusOut, not a BrowseResponseOut");
   FAILS(vexlo_port_at(port, 0, &untouched), VEXLO_E_ARGUMENT, "vexlo_port_at");
@@ -504,6 +516,8 @@ static void test_errors(void) {
     vexlo_message* response = NULL;
     OK(vexlo_message_new(VEXLO_BROWSE_RESPONSE_OUT, &response));
     FAILS(vexlo_port_at(response, 0, &untouched), VEXLO_E_ARGUMENT, "port 0 is past the 0 ports");
+    FAILS(vexlo_port_at(response, SIZE_MAX, &untouched), VEXLO_E_ARGUMENT,
+          "port " SIZE_MAX_TEXT " is past the 0 ports");
     FAILS(vexlo_port_remove(response, 0), VEXLO_E_ARGUMENT, "vexlo_port_remove");
     vexlo_message_free(response);
   }

@@ -1,7 +1,7 @@
-// The two DLLs as a Windows caller sees them at run time: VexloCommon.dll's type names exist as
+// The DLLs as a Windows caller sees them at run time: VexloCommon.dll's type names exist as
 // soon as it is loaded, its own entry runs, unloading really unloads it and a second load
-// builds the same names; both DLLs carry their version resource. The test links neither DLL,
-// so that FreeLibrary can take VexloCommon.dll out of the process; it finds both next to
+// builds the same names; every DLL carries its version resource. The test links no DLL of
+// ours, so that FreeLibrary can take VexloCommon.dll out of the process; it finds them next to
 // itself.
 #include <cstring>
 #include <cwchar>
@@ -73,8 +73,8 @@ std::wstring VersionString(const std::vector<char>& resource, const std::wstring
   return static_cast<const wchar_t*>(value);
 }
 
-TEST(DllLoadTest, BothDllsCarryTheirVersionResource) {
-  for (const wchar_t* file : {L"VexloCommon.dll", L"ServiceModel.dll"}) {
+TEST(DllLoadTest, EveryDllCarriesItsVersionResource) {
+  for (const wchar_t* file : {L"VexloCommon.dll", L"ServiceModel.dll", L"VexloWire.dll"}) {
     SCOPED_TRACE(std::string(file, file + std::wcslen(file)));
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(file, &handle);
