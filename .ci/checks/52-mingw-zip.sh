@@ -26,14 +26,14 @@ trap 'rm -rf "${works[@]}"' EXIT
 
 # check_zip <preset>: the zip of one arch, built and checked.
 check_zip() {
-  local preset=$1 system tree toolchain libgcc group triplet msvc
+  local preset=$1 system tree toolchain libgcc group triplet msvc wheel_tag
   case $preset in
     package-mingw)
       system=win32 tree=build/mingw toolchain=mingw-i686 libgcc=libgcc_s_dw2-1.dll group=windows
-      triplet=i686-w64-mingw32 msvc=i686-pc-windows-msvc ;;
+      triplet=i686-w64-mingw32 msvc=i686-pc-windows-msvc wheel_tag=win32 ;;
     package-mingw64)
       system=win64 tree=build/mingw64 toolchain=mingw-x86_64 libgcc=libgcc_s_seh-1.dll
-      group=windows64 triplet=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc ;;
+      group=windows64 triplet=x86_64-w64-mingw32 msvc=x86_64-pc-windows-msvc wheel_tag=win_amd64 ;;
     *) fail "$preset is no Windows package preset" ;;
   esac
   echo "-- ${preset}"
@@ -88,6 +88,23 @@ check_zip() {
   for file in "$root"/bin/*; do
     file "$file" | grep -q "$machine" || fail "${file#"$root/"} is not of $system: $(file -b "$file")"
   done
+
+  echo "-- the Python wheel beside the zip"
+  # No Windows Python runs here: the wheel is checked by what it holds, the package and the
+  # zip's own self-contained vexlo_c.dll.
+  local wheel=$out/vexlo-$version-py3-none-$wheel_tag.whl
+  [[ -f $wheel ]] || fail "the $preset workflow wrote no $wheel"
+  listing=$(/usr/bin/python3 -m zipfile -l "$wheel" | awk 'NR > 1 {print $1}' | LC_ALL=C sort | xargs)
+  expected="vexlo-$version.dist-info/METADATA vexlo-$version.dist-info/RECORD"
+  expected+=" vexlo-$version.dist-info/WHEEL vexlo-$version.dist-info/top_level.txt"
+  expected+=" vexlo/__init__.py vexlo/__main__.py vexlo/_codec.py vexlo/_errors.py"
+  expected+=" vexlo/_messages.py vexlo/_native.py vexlo/_values.py vexlo/py.typed vexlo/vexlo_c.dll"
+  [[ $listing == "$expected" ]] || fail "$wheel holds $listing; expected $expected"
+  (cd "$work" && /usr/bin/python3 -m zipfile -e "$OLDPWD/$wheel" wheel)
+  cmp -s "$work/wheel/vexlo/vexlo_c.dll" "$root/bin/vexlo_c.dll" ||
+    fail "the wheel's vexlo_c.dll is not the zip's"
+  grep -qx "Tag: py3-none-$wheel_tag" "$work/wheel/vexlo-$version.dist-info/WHEEL" ||
+    fail "the wheel is not tagged py3-none-$wheel_tag"
 
   if [[ ! -x $tree/wine-run.sh ]]; then
     cmake --preset "${tree#build/}" >/dev/null
