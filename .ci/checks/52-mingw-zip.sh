@@ -101,7 +101,18 @@ check_zip() {
   expected+=" vexlo/_messages.py vexlo/_native.py vexlo/_values.py vexlo/py.typed vexlo/vexlo_c.dll"
   [[ $listing == "$expected" ]] || fail "$wheel holds $listing; expected $expected"
   (cd "$work" && /usr/bin/python3 -m zipfile -e "$OLDPWD/$wheel" wheel)
-  cmp -s "$work/wheel/vexlo/vexlo_c.dll" "$root/bin/vexlo_c.dll" ||
+  # The same DLL as the zip's, but for the time stamp that each stripping writes into the PE
+  # header and the checksum over it.
+  /usr/bin/python3 - "$work/wheel/vexlo/vexlo_c.dll" "$root/bin/vexlo_c.dll" <<'PYTHON' ||
+import sys
+def unstamped(path):
+    data = bytearray(open(path, "rb").read())
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    for at in (pe + 8, pe + 24 + 64):  # the COFF header's TimeDateStamp, the CheckSum
+        data[at:at + 4] = bytes(4)
+    return data
+sys.exit(unstamped(sys.argv[1]) != unstamped(sys.argv[2]))
+PYTHON
     fail "the wheel's vexlo_c.dll is not the zip's"
   grep -qx "Tag: py3-none-$wheel_tag" "$work/wheel/vexlo-$version.dist-info/WHEEL" ||
     fail "the wheel is not tagged py3-none-$wheel_tag"
