@@ -5,9 +5,15 @@
 # consumer first, nor when cross-compiling.
 set(_vexlo_prefix ${PROJECT_BINARY_DIR}/consumer-prefix)
 
+# Installed into an empty prefix each time: install skips a file whose time stamp is within a
+# second of its installed copy's, so an edit made right after an install would otherwise go
+# unchecked, and a file the build no longer installs would linger.
+add_test(NAME package.clean COMMAND ${CMAKE_COMMAND} -E rm -rf ${_vexlo_prefix})
+set_tests_properties(package.clean PROPERTIES FIXTURES_SETUP vexlo_package_clean)
 add_test(NAME package.install
          COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${_vexlo_prefix})
-set_tests_properties(package.install PROPERTIES FIXTURES_SETUP vexlo_package TIMEOUT 60)
+set_tests_properties(package.install PROPERTIES FIXTURES_SETUP vexlo_package
+                                                FIXTURES_REQUIRED vexlo_package_clean TIMEOUT 60)
 
 add_test(
   NAME package.consumer

@@ -272,10 +272,13 @@ def main():
     for fault in faults:
         print(fault + "\n", file=sys.stderr)
     if faults:
-        again = " ".join(shlex.quote(a) for a in sys.argv) + " --update"
-        print(f"{len(faults)} sample(s) of {name} do not print what it says. If the programs are\n"
-              f"right and the file is stale, write their output into it with\n  {again}",
-              file=sys.stderr)
+        print(f"{len(faults)} sample(s) of {name} fail as written.", file=sys.stderr)
+        # Writing the output in mends only a stale output, not a sample that does not run.
+        if replacements:
+            again = " ".join(shlex.quote(a) for a in sys.argv) + " --update"
+            print(f"Of them, {len(replacements)} print other than it says: if the programs are\n"
+                  f"right and the file is stale, write their output into it with\n  {again}",
+                  file=sys.stderr)
         return 1
     if ran == 0:
         print(f"{name}: no sample of group '{args.group}' is marked", file=sys.stderr)
