@@ -21,11 +21,8 @@ wheel=$out/vexlo-$version-py3-none-linux_$(uname -m).whl
 
 echo "-- contents"
 listing=$(/usr/bin/python3 -m zipfile -l "$wheel" | awk 'NR > 1 {print $1}' | LC_ALL=C sort | xargs)
-expected="vexlo-$version.dist-info/METADATA vexlo-$version.dist-info/RECORD"
-expected+=" vexlo-$version.dist-info/WHEEL vexlo-$version.dist-info/top_level.txt"
-expected+=" vexlo/__init__.py vexlo/__main__.py vexlo/_codec.py vexlo/_errors.py"
-expected+=" vexlo/_messages.py vexlo/_native.py vexlo/_values.py vexlo/libServiceModel.so.1"
-expected+=" vexlo/libVexloCommon.so.1 vexlo/libVexloWire.so.1 vexlo/libvexlo_c.so.1 vexlo/py.typed"
+expected=$(bash .ci/wheel-listing.sh "$version" libServiceModel.so.1 libVexloCommon.so.1 \
+  libVexloWire.so.1 libvexlo_c.so.1)
 [[ $listing == "$expected" ]] || fail "$wheel holds $listing; expected $expected"
 
 # Nothing of the system's may stand in for the wheel's libraries.

@@ -95,10 +95,7 @@ check_zip() {
   local wheel=$out/vexlo-$version-py3-none-$wheel_tag.whl
   [[ -f $wheel ]] || fail "the $preset workflow wrote no $wheel"
   listing=$(/usr/bin/python3 -m zipfile -l "$wheel" | awk 'NR > 1 {print $1}' | LC_ALL=C sort | xargs)
-  expected="vexlo-$version.dist-info/METADATA vexlo-$version.dist-info/RECORD"
-  expected+=" vexlo-$version.dist-info/WHEEL vexlo-$version.dist-info/top_level.txt"
-  expected+=" vexlo/__init__.py vexlo/__main__.py vexlo/_codec.py vexlo/_errors.py"
-  expected+=" vexlo/_messages.py vexlo/_native.py vexlo/_values.py vexlo/py.typed vexlo/vexlo_c.dll"
+  expected=$(bash .ci/wheel-listing.sh "$version" vexlo_c.dll)
   [[ $listing == "$expected" ]] || fail "$wheel holds $listing; expected $expected"
   (cd "$work" && /usr/bin/python3 -m zipfile -e "$OLDPWD/$wheel" wheel)
   # The same DLL as the zip's, but for the time stamp that each stripping writes into the PE

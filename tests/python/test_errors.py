@@ -7,7 +7,7 @@ from ctypes import byref, c_size_t, c_uint32, c_void_p
 from unittest import mock
 
 import vexlo
-from vexlo import I32, U32, Limits, Node, _codec, _errors, _native
+from vexlo import I32, U32, Limits, Node, _codec, _errors, _native, _values
 
 from fixtures import HEADER, golden
 
@@ -84,6 +84,22 @@ class LibraryErrors(unittest.TestCase):
             self.assertTrue(issubclass(error_class, vexlo.VexloError))
             self.assertEqual(error_class(code, "m").code, code)
         self.assertTrue(issubclass(vexlo.NoMemoryError, MemoryError))
+
+
+class HeaderNumbers(unittest.TestCase):
+    def test_the_packages_numbers_are_the_headers(self):
+        with open(HEADER, encoding=UTF8) as f:
+            defined = {name: int(value) for name, value in
+                       re.findall(r"^#define (VEXLO_\w+) \(?(-?\d+)\)?", f.read(), re.M)}
+        for name, value in [
+                ("VEXLO_BINARY", _values.FORMS["binary"]), ("VEXLO_JSON", _values.FORMS["json"]),
+                ("VEXLO_LIMITS_VERSION", _native.LIMITS_VERSION),
+                ("VEXLO_KIND_EMPTY", _codec._KIND_EMPTY),
+                ("VEXLO_KIND_UNSIGNED", _codec._KIND_UNSIGNED),
+                ("VEXLO_KIND_INT", _codec._KIND_INT), ("VEXLO_KIND_BOOL", _codec._KIND_BOOL),
+                ("VEXLO_KIND_TEXT", _codec._KIND_TEXT)]:
+            with self.subTest(name=name):
+                self.assertEqual(value, defined[name])
 
 
 class NoCall(object):
