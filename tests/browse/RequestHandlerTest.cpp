@@ -1,4 +1,4 @@
-// The request handling of browse_server, without sockets: the identifiers it issues, the
+// The request handling of vexlo-browsed, without sockets: the identifiers it issues, the
 // replies and codes of each request, and its refusal to act on identifiers it did not issue
 // on the connection.
 #include <memory>

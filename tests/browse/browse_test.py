@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""browse_server and browse_client as processes over 127.0.0.1.
+"""vexlo-browsed and browse_client as processes over 127.0.0.1.
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
@@ -34,7 +34,7 @@ REPEATS = 1000
 
 
 class Server:
-    """One browse_server; its output lines are collected as they come, or, with
+    """One vexlo-browsed; its output lines are collected as they come, or, with
     read_log=False, only the first until resume_log or close_log."""
 
     def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):

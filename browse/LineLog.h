@@ -1,4 +1,4 @@
-// The log of browse_server: lines that a thread of its own writes, so that a reader who stops
+// The log of vexlo-browsed: lines that a thread of its own writes, so that a reader who stops
 // reading (a full pipe) or goes away (a broken one) never holds up or ends the server.
 #ifndef VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
 #define VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_

@@ -1,4 +1,4 @@
-// What browse_server does with one connection's requests: it issues service, session and
+// What vexlo-browsed does with one connection's requests: it issues service, session and
 // browse identifiers, each kind counting up and never issuing one twice, answers each request
 // with its status replies and acts only on identifiers it issued on this connection.
 #ifndef VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_

@@ -1,4 +1,4 @@
-// The serial ports of the machine browse_server runs on, read without opening any device:
+// The serial ports of the machine vexlo-browsed runs on, read without opening any device:
 // SerialPortsLinux.cpp reads sysfs, SerialPortsWindows.cpp the registry.
 #ifndef VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
 #define VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_

@@ -1,4 +1,4 @@
-// The command lines of browse_client and browse_server: `--flag value` pairs.
+// The command lines of browse_client and vexlo-browsed: `--flag value` pairs.
 #ifndef VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
 #define VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
 

@@ -1,4 +1,4 @@
-// browse_server: answers browse clients on 127.0.0.1, several at once, one frame at a time per
+// vexlo-browsed: answers browse clients on 127.0.0.1, several at once, one frame at a time per
 // connection, each connection with identifiers of its own (RequestHandler). A frame past
 // 16 MiB, one that holds no request, a client silent for longer than --idle-timeout (no byte
 // received, or none of its replies taken) and a frame that takes longer than --frame-timeout
@@ -6,7 +6,7 @@
 // slot of the one whose last completed request (or acceptance) lies furthest back. The log
 // has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
 //
-//   browse_server --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
+//   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -38,7 +38,7 @@ constexpr std::size_t kMaxConnections = 32;
 constexpr std::size_t kReadStep = 64 * 1024;
 
 constexpr const char* kUsage =
-    "browse_server --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
+    "vexlo-browsed --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
     "[--sysfs-root DIR (Linux)]";
 constexpr const char* kHelp =
     "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
       !ParseSeconds(options["--idle-timeout"], idleSeconds) ||
       !ParseSeconds(options["--frame-timeout"], frameSeconds)) {
     if (!options.empty()) {
-      std::cerr << "browse_server: bad --port, --idle-timeout or --frame-timeout\n";
+      std::cerr << "vexlo-browsed: bad --port, --idle-timeout or --frame-timeout\n";
     }
     return 2;
   }
@@ -361,7 +361,7 @@ int main(int argc, char** argv) {
     WriteStdoutLine("listening on 127.0.0.1:" + std::to_string(server.Port()));
     io.run();
   } catch (const std::exception& error) {
-    std::cerr << "browse_server: " << error.what() << "\n";
+    std::cerr << "vexlo-browsed: " << error.what() << "\n";
     return 1;
   }
   return 0;
