@@ -5,6 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "service_model/internal/Utf8.h"
+
 namespace BrowseExample {
 
 using ServiceModel::DataTypes::AnyType;
@@ -29,8 +31,29 @@ std::pair<std::wstring, std::optional<unsigned int>> SplitNumber(const std::wstr
 }
 
 AnyType Text(const std::wstring& text) { return AnyType(new ScalarType<std::wstring>(text, L"")); }
+AnyType Number(unsigned int number) { return AnyType(new ScalarType<unsigned int>(number, L"")); }
 
 }  // namespace
+
+std::wstring SystemText(std::string_view bytes) {
+  using ServiceModel::Internal::CheckUtf8;
+  using ServiceModel::Internal::DecodeUtf8;
+  using ServiceModel::Internal::kUtf8Valid;
+  bytes = bytes.substr(0, kMaxTextBytes);
+  std::wstring text;
+  std::size_t ignored = 0;
+  while (!bytes.empty()) {
+    const std::size_t bad = CheckUtf8(bytes.data(), bytes.size());
+    if (bad == kUtf8Valid) {
+      text += DecodeUtf8(bytes.data(), bytes.size(), &ignored);
+      break;
+    }
+    text += DecodeUtf8(bytes.data(), bad, &ignored);
+    text.push_back(L'\uFFFD');
+    bytes.remove_prefix(bad + 1);
+  }
+  return text;
+}
 
 std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
     std::vector<SerialPort> ports) {
@@ -43,12 +66,27 @@ std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
     auto record = std::make_unique<BrowseService::PortInfo>();
     auto& bag = record->m_PropertyBag;
     bag[L"PortName"] = Text(port.name);
-    if (auto number = SplitNumber(port.name).second) {
-      bag[L"PortNumber"] = AnyType(new ScalarType<unsigned int>(*number, L""));
+    if (auto number = SplitNumber(port.name).second) bag[L"PortNumber"] = Number(*number);
+    const std::pair<const wchar_t*, const std::wstring*> texts[] = {
+        {L"SystemLocation", &port.systemLocation},
+        {L"DeviceClass", &port.deviceClass},
+        {L"Description", &port.description},
+        {L"Driver", &port.driver},
+        {L"Manufacturer", &port.manufacturer},
+        {L"Product", &port.product},
+        {L"SerialNumber", &port.serialNumber},
+        {L"UsbLocation", &port.usbLocation},
+        {L"ById", &port.byId}};
+    for (const auto& [key, text] : texts) {
+      if (!text->empty()) bag[key] = Text(*text);
     }
-    bag[L"DeviceClass"] = Text(port.deviceClass);
-    bag[L"Description"] = Text(port.description);
-    if (!port.manufacturer.empty()) bag[L"Manufacturer"] = Text(port.manufacturer);
+    const std::pair<const wchar_t*, const std::optional<unsigned int>*> numbers[] = {
+        {L"VendorId", &port.vendorId},
+        {L"ProductId", &port.productId},
+        {L"Interface", &port.interfaceNumber}};
+    for (const auto& [key, number] : numbers) {
+      if (*number) bag[key] = Number(**number);
+    }
     records.push_back(std::move(record));
   }
   return records;

@@ -1,10 +1,14 @@
 // The serial ports of the machine vexlo-browsed runs on, read without opening any device:
-// SerialPortsLinux.cpp reads sysfs, SerialPortsWindows.cpp the registry.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
+// SerialPortsLinux.cpp reads sysfs and the dev tree, SerialPortsWindows.cpp SetupAPI and the
+// registry. Everything read there is outside input: bounded in size and count, with bytes that
+// are no UTF-8 replaced.
+#ifndef VEXLOCOMMON_BROWSE_SERIAL_PORTS_H_
+#define VEXLOCOMMON_BROWSE_SERIAL_PORTS_H_
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <VexloCommon.h>
@@ -15,27 +19,59 @@
 
 namespace BrowseExample {
 
+// What the system tells of one port. An empty text or an empty number is a property the
+// system did not tell, and the port's record leaves it out.
 struct SerialPort {
-  std::wstring name;          // ttyUSB0, COM3
-  std::wstring deviceClass;   // serial, usb-serial or acm
-  std::wstring description;   // the driver
-  std::wstring manufacturer;  // the USB device's; empty where there is none
+  std::wstring name;            // PortName: ttyUSB0, COM3
+  std::wstring systemLocation;  // /dev/ttyUSB0, \\.\COM3
+  std::wstring deviceClass;     // serial, usb-serial, acm or bluetooth
+  std::wstring description;     // the USB product or friendly name, else the driver's name
+  std::wstring driver;          // ftdi_sio, cdc_acm, serial8250; FTDIBUS, usbser
+  std::wstring manufacturer;
+  std::wstring product;
+  std::wstring serialNumber;
+  std::optional<unsigned int> vendorId;
+  std::optional<unsigned int> productId;
+  std::optional<unsigned int> interfaceNumber;
+  std::wstring usbLocation;  // 1-1.2:1.0; Port_#0002.Hub_#0001
+  std::wstring byId;         // /dev/serial/by-id/usb-...-if00-port0
 };
 
+// Bounds on what the system may make the server read.
+constexpr std::size_t kMaxPorts = 4096;
+constexpr std::size_t kMaxTextBytes = 256;
+
+// `bytes` of UTF-8 from the system as wide text; each byte that starts no well-formed sequence
+// becomes U+FFFD. At most kMaxTextBytes bytes are taken.
+std::wstring SystemText(std::string_view bytes);
+
 #ifdef _WIN32
-// The values under HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM; none without the key.
+// The ports under HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM, with what SetupAPI tells of
+// the device behind each; none without the key.
 std::vector<SerialPort> FindSerialPorts();
+
+// What a device's hardware id (USB\VID_0403&PID_6001&MI_00), instance id
+// (USB\VID_0403&PID_6001\A600ABCD) and location information (Port_#0002.Hub_#0001) tell:
+// VendorId, ProductId, Interface, SerialNumber and UsbLocation of `port`. Instance ids that
+// Windows made up for a device without a serial number (with an '&' in their last part) give
+// no SerialNumber.
+void ReadDeviceIds(const std::wstring& hardwareId, const std::wstring& instanceId,
+                   const std::wstring& location, SerialPort& port);
 #else
-// The entries of <sysfsRoot>/class/tty that have a `device` link; none without the folder.
-std::vector<SerialPort> FindSerialPorts(const std::filesystem::path& sysfsRoot);
+// The entries of <sysfsRoot>/class/tty that have a `device` link (virtual and pseudo terminals
+// have none), with their links in <devRoot>/serial/by-id; none without the folder. The paths
+// reported are the system's, /dev/..., whatever the roots.
+std::vector<SerialPort> FindSerialPorts(const std::filesystem::path& sysfsRoot,
+                                        const std::filesystem::path& devRoot);
 #endif
 
 // The port records of `ports`, ordered by name with the numbers in it compared as numbers
-// (ttyS2 before ttyS10). Properties: PortName, PortNumber (where the name ends in a number
-// that fits an unsigned int), DeviceClass, Description, and Manufacturer where there is one.
+// (ttyS2 before ttyS10): PortName, PortNumber (where the name ends in a number that fits an
+// unsigned int) and each other property that the port has, texts as std::wstring and numbers
+// as unsigned int.
 std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
     std::vector<SerialPort> ports);
 
 }  // namespace BrowseExample
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_SERIAL_PORTS_H_
+#endif  // VEXLOCOMMON_BROWSE_SERIAL_PORTS_H_

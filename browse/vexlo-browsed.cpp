@@ -7,6 +7,7 @@
 // has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
 //
 //   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
+//                 [--dev-root /dev]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -39,7 +40,7 @@ constexpr std::size_t kReadStep = 64 * 1024;
 
 constexpr const char* kUsage =
     "vexlo-browsed --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
-    "[--sysfs-root DIR (Linux)]";
+    "[--sysfs-root DIR] [--dev-root DIR] (both Linux only)";
 constexpr const char* kHelp =
     "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
     "free one).\n"
@@ -50,6 +51,9 @@ constexpr const char* kHelp =
     "                           its last (default 120: 16 MiB at 140 KiB/s)\n"
     "  --sysfs-root DIR         the sysfs tree whose tty class lists the ports (Linux only,\n"
     "                           default /sys)\n"
+    "  --dev-root DIR           the dev tree whose serial/by-id links name the ports (Linux\n"
+    "                           only, default /dev); the paths reported are /dev/... whatever\n"
+    "                           the roots\n"
     "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
     "only, and the log says which. At most 32 connections are served: when all are taken, a\n"
     "new one takes the slot of the connection whose last completed request (or acceptance)\n"
@@ -331,7 +335,8 @@ int main(int argc, char** argv) {
                               {{"--port", "0"},
                                {"--idle-timeout", "30"},
                                {"--frame-timeout", "120"},
-                               {"--sysfs-root", "/sys"}},
+                               {"--sysfs-root", "/sys"},
+                               {"--dev-root", "/dev"}},
                               kUsage);
   unsigned long port = 0;
   unsigned long idleSeconds = 0;
@@ -347,8 +352,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   auto findPorts = [] { return MakePortRecords(FindSerialPorts()); };
 #else
-  auto findPorts = [root = options["--sysfs-root"]] {
-    return MakePortRecords(FindSerialPorts(root));
+  auto findPorts = [sysfs = options["--sysfs-root"], dev = options["--dev-root"]] {
+    return MakePortRecords(FindSerialPorts(sysfs, dev));
   };
 #endif
   try {
