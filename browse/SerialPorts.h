@@ -45,18 +45,13 @@ constexpr std::size_t kMaxTextBytes = 256;
 // becomes U+FFFD. At most kMaxTextBytes bytes are taken.
 std::wstring SystemText(std::string_view bytes);
 
+// `text` with its ASCII letters in upper case: Windows compares names and ids without case.
+std::wstring AsciiUpper(std::wstring text);
+
 #ifdef _WIN32
 // The ports under HKEY_LOCAL_MACHINE\HARDWARE\DEVICEMAP\SERIALCOMM, with what SetupAPI tells of
 // the device behind each; none without the key.
 std::vector<SerialPort> FindSerialPorts();
-
-// What a device's hardware id (USB\VID_0403&PID_6001&MI_00), instance id
-// (USB\VID_0403&PID_6001\A600ABCD) and location information (Port_#0002.Hub_#0001) tell:
-// VendorId, ProductId, Interface, SerialNumber and UsbLocation of `port`. Instance ids that
-// Windows made up for a device without a serial number (with an '&' in their last part) give
-// no SerialNumber.
-void ReadDeviceIds(const std::wstring& hardwareId, const std::wstring& instanceId,
-                   const std::wstring& location, SerialPort& port);
 #else
 // The entries of <sysfsRoot>/class/tty that have a `device` link (virtual and pseudo terminals
 // have none), with their links in <devRoot>/serial/by-id; none without the folder. The paths
@@ -64,6 +59,29 @@ void ReadDeviceIds(const std::wstring& hardwareId, const std::wstring& instanceI
 std::vector<SerialPort> FindSerialPorts(const std::filesystem::path& sysfsRoot,
                                         const std::filesystem::path& devRoot);
 #endif
+
+// The strings SetupAPI gives of a Windows device: its first hardware id
+// (USB\VID_0403&PID_6001&MI_00, FTDIBUS\COMPORT&VID_0403&PID_6001, BTHENUM\{...}), its instance
+// id (USB\VID_0403&PID_6001\A600XYZ1, FTDIBUS\VID_0403+PID_6001+A600XYZ1A\0000), its location
+// information (Port_#0002.Hub_#0001) and its service (FTDIBUS, usbser, Serial).
+struct DeviceStrings {
+  std::wstring hardwareId;
+  std::wstring instanceId;
+  std::wstring location;
+  std::wstring service;
+};
+
+// What those strings tell of `port`: Driver (the service), DeviceClass, VendorId, ProductId and
+// Interface (VID_, PID_ and MI_ of the hardware id, else of the instance id), SerialNumber (the
+// last part of a USB instance id, or the third of an FTDIBUS one; none where Windows made the
+// part up for a device without a serial number: it holds an '&') and, for a USB device,
+// UsbLocation. Kept on Linux too, where its tests run.
+void ReadDeviceStrings(const DeviceStrings& strings, SerialPort& port);
+
+// The DeviceClass of a Windows port by its driver (a service name, or the stem of a device name
+// such as \Device\USBSER000; in any case): usbser is acm, BthModem bluetooth; other drivers of a
+// USB device are usb-serial, the rest serial.
+std::wstring WindowsDeviceClass(const std::wstring& driver, bool usb);
 
 // The port records of `ports`, ordered by name with the numbers in it compared as numbers
 // (ttyS2 before ttyS10): PortName, PortNumber (where the name ends in a number that fits an

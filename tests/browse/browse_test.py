@@ -215,14 +215,10 @@ def ports(response_block):
     return result
 
 
-def port(name, number, device_class, description, manufacturer=None):
-    """The record the registry gives a Windows port."""
-    bag = {"PortName": ("std::wstring", name), "PortNumber": ("unsigned int", number),
-           "DeviceClass": ("std::wstring", device_class),
-           "Description": ("std::wstring", description)}
-    if manufacturer is not None:
-        bag["Manufacturer"] = ("std::wstring", manufacturer)
-    return bag
+def windows_port(name, number, device_class, driver):
+    """The record the registry alone gives a Windows port."""
+    return record(PortName=name, PortNumber=number, SystemLocation="\\\\.\\" + name,
+                  DeviceClass=device_class, Description=driver, Driver=driver)
 
 
 def record(**properties):
@@ -670,8 +666,11 @@ def case_registry(args):
     names = [bag["PortName"][1] for bag in got]
     assert names == sorted(names, key=lambda n: (n.rstrip("0123456789"), int(n[3:]))), names
     ours = [bag for bag in got if bag["PortName"][1] in REGISTRY_PORTS.values()]
-    assert ours == [port("COM4", 4, "usb-serial", "VCP"), port("COM27", 27, "serial", "Serial"),
-                    port("COM31", 31, "acm", "USBSER")], ours
+    # SetupAPI finds no device under Wine: what the registry tells, the driver's device name
+    # giving Driver, Description and the class where it is known.
+    assert ours == [windows_port("COM4", 4, "serial", "VCP"),
+                    windows_port("COM27", 27, "serial", "Serial"),
+                    windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
