@@ -92,14 +92,20 @@ Found Describe(const fs::path& root, const fs::path& devRoot, const std::string&
   std::string node = name;
   std::replace(node.begin(), node.end(), '!', '/');
   std::error_code error;
-  if (fs::exists(fs::symlink_status(devRoot / node, error))) {
-    port.systemLocation = SystemText("/dev/" + node);
-  }
-  const fs::path system = fs::path("/dev") / node;
-  const auto link =
-      std::lower_bound(byId.begin(), byId.end(), std::make_pair(system, std::string()));
-  if (link != byId.end() && link->first == system) {
-    port.byId = SystemText("/dev/serial/by-id/" + link->second);
+  const fs::path relative(node);
+  const bool plain = std::none_of(relative.begin(), relative.end(), [](const fs::path& part) {
+    return part == "." || part == ".." || part.empty();
+  });
+  if (plain) {
+    if (fs::exists(fs::symlink_status(devRoot / node, error))) {
+      port.systemLocation = SystemText("/dev/" + node);
+    }
+    const fs::path system = fs::path("/dev") / node;
+    const auto link =
+        std::lower_bound(byId.begin(), byId.end(), std::make_pair(system, std::string()));
+    if (link != byId.end() && link->first == system) {
+      port.byId = SystemText("/dev/serial/by-id/" + link->second);
+    }
   }
 
   // Newer kernels put a serial-base `port` device, and a `ctrl` device above it, between the
