@@ -7,7 +7,7 @@
 
 #include "service_model/internal/Utf8.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 using ServiceModel::DataTypes::AnyType;
 using ServiceModel::DataTypes::ScalarType;
@@ -169,4 +169,4 @@ std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
   return records;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

@@ -23,7 +23,7 @@
 
 #include "SerialPorts.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::vector<SerialPort> FindSerialPorts() {
   return ports;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
