@@ -1,7 +1,8 @@
-// VexloCommon: the message classes of the browse service, and the service-model interface
-// they are written into and read from.
-// Installed at the root of include/VexloCommon/, where the paths below resolve beside this file:
-// they name the installed folders, never a user's file of the same name.
+/// \file
+/// VexloCommon: the message classes of the browse service, and the service-model interface
+/// they are written into and read from.
+/// Installed at the root of include/VexloCommon/, where the paths below resolve beside this file:
+/// they name the installed folders, never a user's file of the same name.
 #ifndef VEXLOCOMMON_H_
 #define VEXLOCOMMON_H_
 

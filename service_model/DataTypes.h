@@ -1,4 +1,5 @@
-// The whole interface of the service-model library.
+/// \file
+/// The whole interface of the service-model library.
 #ifndef VEXLOCOMMON_SERVICE_MODEL_DATA_TYPES_H_
 #define VEXLOCOMMON_SERVICE_MODEL_DATA_TYPES_H_
 
