@@ -134,11 +134,15 @@ if(VEXLO_DEBIAN_DOCS)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
             COMPONENT Development)
   endforeach()
-  # And the API reference, uncompressed, as Debian keeps HTML.
+  # And the API reference, uncompressed, as Debian keeps HTML, registered with doc-base so that
+  # documentation browsers list it (its file names the folder: the package's name is fixed).
   if(VEXLO_API_REFERENCE)
     install(DIRECTORY ${VEXLO_API_REFERENCE_DIR}/html
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
             COMPONENT Development)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/api-reference.doc-base
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+            RENAME ${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME} COMPONENT Development)
   endif()
 
   vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)

@@ -49,7 +49,7 @@ class SERVICEMODEL_API ServiceException : public std::exception {
   ~ServiceException() override;
 
   /// The source, ": " and the description, in UTF-8 (the description alone when the source is
-  /// empty); code units that are no Unicode scalar value appear as `\u{XXXX}`.
+  /// empty); code units that are no Unicode scalar value appear as \\u{XXXX}.
   const char* what() const noexcept override;
 
   /// What was wrong and where, for people.

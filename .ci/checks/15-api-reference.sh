@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The API reference: `cmake --workflow --preset docs` builds it from the public headers with no
-# warning. Then, in a copy of those headers, each fault that would let the reference fall behind
+# warning, and clang finds no fault in them as documentation comments. Then, in a copy of those headers, each fault that would let the reference fall behind
 # must fail the same run of Doxygen (cmake/RunDoxygen.cmake) and name what it refused: a public
 # function, a C function or a message member without documentation, a reference to no name, a
 # header without its file comment.
@@ -10,6 +10,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 cmake --workflow --preset docs
 out=build/dev/api-reference
 [[ -f $out/html/index.html ]] || { echo "the docs target wrote no $out/html/index.html" >&2; exit 1; }
+# Clang reads the same comments as documentation too: a user's -Wdocumentation finds nothing.
+printf '#include "%s"\n' VexloCommon.h VexloWire.h vexlo_c.h |
+  clang++ -std=c++17 -fsyntax-only -Wdocumentation -Wdocumentation-unknown-command -Werror \
+    -Imodule -Iwire -Ic -I. -Ibuild/dev/generated -x c++ -
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
