@@ -866,6 +866,69 @@ def case_updates(args):
             server.stop_cleanly()
 
 
+SKIPPED = 77  # the exit code CTest takes for a skipped test
+NETLINK_KOBJECT_UEVENT = 15
+KERNEL_GROUP = 1
+
+
+def loopback_up():
+    """Brings up `lo` of a new network namespace (SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP)."""
+    import fcntl
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sh14x", b"lo", 0)
+        flags = struct.unpack("16sh14x", fcntl.ioctl(probe, 0x8913, request))[1]
+        fcntl.ioctl(probe, 0x8914, struct.pack("16sh14x", b"lo", flags | 1))
+
+
+def send_uevent(subsystem):
+    """A device event as the kernel sends it to its group, from us."""
+    message = (f"change@/devices/pci0000:00/0000:00:14.0/usb1/1-1\0ACTION=change\0"
+               f"DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-1\0SUBSYSTEM={subsystem}\0"
+               "SEQNUM=1\0").encode()
+    with socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM, NETLINK_KOBJECT_UEVENT) as sender:
+        sender.bind((0, 0))
+        sender.sendto(message, (0, KERNEL_GROUP))
+
+
+def case_netlink(args):
+    """In a private network namespace, a device event sent to the kernel's group makes the
+    server rescan: it tells the browse a change that nothing watched showed."""
+    if os.environ.get("VEXLO_NETNS") != "1":
+        if os.geteuid() != 0:
+            print("netlink: skipped, a private network namespace needs root")
+            return SKIPPED
+        probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True,
+                               timeout=30)
+        if probe.returncode != 0:
+            print(f"netlink: skipped, unshare -n is not permitted here: {probe.stderr.strip()}")
+            return SKIPPED
+        inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
+                                "netlink", "--server", args.server, "--client", args.client],
+                               env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
+        assert inner.returncode == 0, f"in the namespace: exit {inner.returncode}"
+        return 0
+    loopback_up()
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
+        try:
+            server.wait_for(r"^watching: kernel device events, changes in .*, no rescan$")
+            peer, _, ids, _ = open_browse(server)
+            with peer:
+                # Below the USB device: no watched folder sees it.
+                tree_attribute(sysfs, f"{USB_HOST}/1-1/1-1.2/product", b"Other Cable\n")
+                send_uevent("block")
+                expect_nothing(peer, 1)
+                send_uevent("usb")
+                got = expect_update(peer, ids, 5)
+                assert [bag.get("Product") for bag in got if bag["PortName"] == "ttyUSB0"] == \
+                    ["Other Cable"], got
+                server.wait_for(r"^ports changed: ~ttyUSB0, 1 browse told$")
+        finally:
+            server.stop_cleanly()
+    return 0
+
+
 def case_signals(args):
     """SIGINT and SIGTERM stop the server, a connected client or not, with exit code 0."""
     for signum in [signal.SIGINT, signal.SIGTERM]:
@@ -916,6 +979,7 @@ def case_registry(args):
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
          "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "updates": case_updates,
+         "netlink": case_netlink,
          "registry": case_registry}
 
 
@@ -926,8 +990,10 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--wrapper", help="runs the server, e.g. a Windows build's wine-run.sh")
     args = parser.parse_args()
-    CASES[args.case](args)
+    if CASES[args.case](args) == SKIPPED:
+        return SKIPPED
     print(f"{args.case}: ok")
+    return 0
 
 
 if __name__ == "__main__":
