@@ -148,24 +148,22 @@ class Server:
 
 
 def run_client(args, port, *extra, seconds=CLIENT_SECONDS):
-    done = subprocess.run([args.client, "--port", str(port), *extra], capture_output=True,
+    """vexlo-browse with `extra` against the server on 127.0.0.1:`port`."""
+    command = ([args.client_wrapper] if args.client_wrapper else []) + [args.client]
+    done = subprocess.run([*command, *extra, f"127.0.0.1:{port}"], capture_output=True,
                           text=True, timeout=seconds)
     return done.returncode, done.stdout, done.stderr
 
 
-def replies(output):
-    """The client's output as (root name, {member: value}, tree text) per reply."""
-    result = []
-    for block in output.strip("\n").split("\n\n"):
-        lines = block.splitlines()
-        name = re.fullmatch(r'CompositeType "(\w+)"', lines[0]).group(1)
-        members = {}
-        for line in lines[1:]:
-            member = re.fullmatch(r'  ScalarType<([\w:]+(?: int)?)> "(\w+)" = (.*)', line)
-            if member:
-                members[member.group(2)] = json.loads(member.group(3))
-        result.append((name, members, block))
-    return result
+def check_exchange(args, server):
+    """One exchange of vexlo-browse, which must succeed: the property bags of the ports its
+    JSON document lists."""
+    code, output, errors = run_client(args, server.port, "--json")
+    server.connections += 1
+    assert code == 0, f"client exit {code}: {errors}\n{output}"
+    lines = output.splitlines()
+    assert len(lines) == 1, output
+    return json.loads(lines[0])["ports"]
 
 
 # The replies of one exchange, and the session each names: the service's own replies, to its
@@ -175,80 +173,73 @@ EXPECTED_REPLIES = [("ServerStatusOut", 0), ("SessionStatusOut", 1), ("BrowseSta
                     ("SessionStatusOut", 0)]
 
 
-def check_replies(output, repeats=1):
-    """The replies of `repeats` exchanges on one connection, all successful, the n-th with
-    service, session and browse n: identifiers are issued once and never again."""
-    got = replies(output)
-    assert len(got) == repeats * len(EXPECTED_REPLIES), f"{len(got)} replies"
-    for index, (name, members, block) in enumerate(got):
-        number = index // len(EXPECTED_REPLIES) + 1
-        expected_name, session = EXPECTED_REPLIES[index % len(EXPECTED_REPLIES)]
-        assert name == expected_name, f"reply {index}: {block}"
-        assert members.get("StatusCode", 0) == 0, f"reply {index}: {block}"
-        assert members["ServiceId"] == number, f"reply {index}: {block}"
-        assert members["SessionId"] == (number if session else 0), f"reply {index}: {block}"
-        assert members.get("BrowseId", number) == number, f"reply {index}: {block}"
+def raw_exchange(peer, kinds=False):
+    """One exchange over `peer`, frame by frame: the replies as receive_reply gives them."""
+    got = []
+    peer.sendall(request_frame("ServiceCreateIn", ("ServiceId", 0),
+                               ("ServiceSpecification", "<service/>")))
+    got.append(receive_reply(peer))
+    service = got[-1][1]["ServiceId"]
+    peer.sendall(request_frame("SessionOpenIn", ("ServiceId", service), ("SessionId", 0),
+                               ("SessionConfiguration", "<session/>")))
+    got.append(receive_reply(peer))
+    session = got[-1][1]["SessionId"]
+    peer.sendall(request_frame("StartBrowseIn", ("ServiceId", service), ("SessionId", session),
+                               ("BrowseId", 0), ("BrowseParameters", "<browse/>")))
+    got.append(receive_reply(peer))
+    browse = got[-1][1]["BrowseId"]
+    got.append(receive_reply(peer, kinds))
+    peer.sendall(request_frame("StopBrowseIn", ("ServiceId", service), ("SessionId", session),
+                               ("BrowseId", browse)))
+    got.append(receive_reply(peer))
+    for closed in (session, 0):
+        peer.sendall(request_frame("CloseIn", ("ServiceId", service), ("SessionId", closed),
+                                   ("BrowseId", 0)))
+        got.append(receive_reply(peer))
     return got
 
 
-def check_exchange(args, server):
-    """One client exchange; the replies it printed."""
-    code, output, errors = run_client(args, server.port)
-    server.connections += 1
-    assert code == 0, f"client exit {code}: {errors}\n{output}"
-    return check_replies(output)
-
-
-def ports(response_block):
-    """The property bags of a BrowseResponseOut's tree text: {key: (kind, value)} per port."""
-    result = []
-    lines = iter(response_block.splitlines())
-    for line in lines:
-        keys = re.fullmatch(r'\s+keys: SequenceType<std::wstring> "keys" = (.*)', line)
-        if not keys:
-            continue
-        bag = {}
-        for key in json.loads(keys.group(1)):
-            value = None
-            while not value:  # past the values node and the key's AnyTypeServiceType
-                value = re.fullmatch(r'\s+ScalarType<(.+)> "" = (.*)', next(lines))
-            kind, text = value.groups()
-            bag[key] = (kind, json.loads(text))
-        result.append(bag)
-    return result
+def check_replies(got, number):
+    """The replies of the `number`-th exchange on one connection, all successful, with
+    service, session and browse `number`: identifiers are issued once and never again."""
+    assert len(got) == len(EXPECTED_REPLIES), f"{len(got)} replies"
+    for index, (name, members, _) in enumerate(got):
+        expected_name, session = EXPECTED_REPLIES[index]
+        assert name == expected_name, f"reply {index}: {name} {members}"
+        assert members.get("StatusCode", 0) == 0, f"reply {index}: {members}"
+        assert members["ServiceId"] == number, f"reply {index}: {members}"
+        assert members["SessionId"] == (number if session else 0), f"reply {index}: {members}"
+        assert members.get("BrowseId", number) == number, f"reply {index}: {members}"
 
 
 def windows_port(name, number, device_class, driver):
     """The record the registry alone gives a Windows port."""
-    return record(PortName=name, PortNumber=number, SystemLocation="\\\\.\\" + name,
-                  DeviceClass=device_class, Description=driver, Driver=driver)
-
-
-def record(**properties):
-    """A port record of the properties given: numbers as unsigned int, texts as wide text."""
-    return {key: ("unsigned int" if isinstance(value, int) else "std::wstring", value)
-            for key, value in properties.items()}
+    return dict(PortName=name, PortNumber=number, SystemLocation="\\\\.\\" + name,
+                DeviceClass=device_class, Description=driver, Driver=driver)
 
 
 def case_exchange(args):
-    """One exchange, then several clients at once, each with identifiers of its own."""
-    server = Server(args)
-    try:
-        first = check_exchange(args, server)
-        clients = [subprocess.Popen([args.client, "--port", str(server.port)],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-                   for _ in range(4)]
-        server.connections += len(clients)
-        for client in clients:
-            try:
-                output, errors = client.communicate(timeout=CLIENT_SECONDS)
-            finally:
-                client.kill()
-                client.wait(timeout=10)
-            assert client.returncode == 0, errors
-            assert [block for _, _, block in replies(output)] == [b for _, _, b in first]
-    finally:
-        server.stop_cleanly()
+    """One exchange, then several clients at once, each told the same ports."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, *([] if args.wrapper else ["--sysfs-root", sysfs, "--dev-root", dev]))
+        try:
+            first = check_exchange(args, server)
+            command = ([args.client_wrapper] if args.client_wrapper else []) + [args.client]
+            clients = [subprocess.Popen([*command, "--json", f"127.0.0.1:{server.port}"],
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                       for _ in range(4)]
+            server.connections += len(clients)
+            for client in clients:
+                try:
+                    output, errors = client.communicate(timeout=CLIENT_SECONDS)
+                finally:
+                    client.kill()
+                    client.wait(timeout=10)
+                assert client.returncode == 0, errors
+                assert json.loads(output)["ports"] == first
+        finally:
+            server.stop_cleanly()
 
 
 def send_and_expect_close(server, data, reason):
@@ -409,8 +400,9 @@ class Reader:
         raise AssertionError(f"tag {tag}")
 
 
-def receive_reply(peer):
-    """The next reply: (root name, {scalar member: value}, [port property bags])."""
+def receive_reply(peer, kinds=False):
+    """The next reply: (root name, {scalar member: value}, [port property bags]); with
+    `kinds`, each property's value is the wire tag of its node."""
     (length,) = struct.unpack(">I", receive_exactly(peer, 4))
     body = receive_exactly(peer, length)
     assert body[:5] == b"VXTB\x01", body[:16]
@@ -421,7 +413,8 @@ def receive_reply(peer):
         if child[0] == 11:  # the port collection: each record's first child is its bag
             for _, _, record in child[2]:
                 keys, values = record[0][2]
-                bags.append({key: wrapped[2][2] for key, wrapped in zip(keys[2], values[2])})
+                bags.append({key: wrapped[2][0 if kinds else 2]
+                             for key, wrapped in zip(keys[2], values[2])})
     return name, members, bags
 
 
@@ -640,10 +633,10 @@ def case_identifiers(args):
     with tempfile.TemporaryDirectory() as root:  # no ports: short replies
         server = Server(args, *([] if args.wrapper else ["--sysfs-root", root]))
         try:
-            code, output, errors = run_client(args, server.port, "--repeat", str(REPEATS),
-                                              seconds=120)
-            assert code == 0, f"client exit {code}: {errors}\n{output[-2000:]}"
-            check_replies(output, REPEATS)
+            peer, _ = server.connect()
+            with peer:
+                for number in range(1, REPEATS + 1):
+                    check_replies(raw_exchange(peer), number)
         finally:
             server.stop_cleanly()
 
@@ -726,29 +719,37 @@ def make_trees(sysfs, dev):
 
 
 def browse_ports(args, *server_args):
+    """The ports vexlo-browse lists, and the kinds of their properties as the frames carry them
+    (the wire tag of each value: 2 unsigned int, 5 text)."""
     server = Server(args, *server_args)
     try:
         got = check_exchange(args, server)
+        peer, _ = server.connect()
+        with peer:
+            response = raw_exchange(peer, kinds=True)[3]
     finally:
         server.stop_cleanly()
-    return ports(got[3][2])
+    expected_kinds = [{key: 2 if isinstance(value, int) else 5 for key, value in bag.items()}
+                      for bag in got]
+    assert response[0] == "BrowseResponseOut" and response[2] == expected_kinds, response
+    return got
 
 
 def case_ports(args):
     """The ports of made-up sysfs and dev trees, in order, each with exactly the properties the
-    trees tell; empty trees give none."""
+    trees tell, numbers as unsigned int and texts as texts; empty trees give none."""
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         got = browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev)
     expected = [
-        record(PortName="ttyACM0", PortNumber=0, SystemLocation="/dev/ttyACM0", DeviceClass="acm",
-               Description="Modem", Driver="cdc_acm", Product="Modem", VendorId=0xABCD,
-               ProductId=0xEF, Interface=1, UsbLocation="1-2:1.1"),
-        record(PortName="ttyS2", PortNumber=2, SystemLocation="/dev/ttyS2", DeviceClass="serial",
+        dict(PortName="ttyACM0", PortNumber=0, SystemLocation="/dev/ttyACM0", DeviceClass="acm",
+             Description="Modem", Driver="cdc_acm", Product="Modem", VendorId=0xABCD,
+             ProductId=0xEF, Interface=1, UsbLocation="1-2:1.1"),
+        dict(PortName="ttyS2", PortNumber=2, SystemLocation="/dev/ttyS2", DeviceClass="serial",
                Description="serial8250", Driver="serial8250"),
-        record(PortName="ttyS10", PortNumber=10, SystemLocation="/dev/ttyS10",
+        dict(PortName="ttyS10", PortNumber=10, SystemLocation="/dev/ttyS10",
                DeviceClass="serial", Description="serial", Driver="serial"),
-        record(PortName="ttyUSB0", PortNumber=0, SystemLocation="/dev/ttyUSB0",
+        dict(PortName="ttyUSB0", PortNumber=0, SystemLocation="/dev/ttyUSB0",
                DeviceClass="usb-serial", Description="USB Serial Cable", Driver="ftdi_sio",
                Manufacturer="Caf\ufffd Ports", Product="USB Serial Cable",
                SerialNumber="A600XYZ1", VendorId=0x0403, ProductId=0x6001, Interface=0,
@@ -966,9 +967,9 @@ def case_registry(args):
     finally:
         for value in REGISTRY_PORTS:
             wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f")
-    names = [bag["PortName"][1] for bag in got]
+    names = [bag["PortName"] for bag in got]
     assert names == sorted(names, key=lambda n: (n.rstrip("0123456789"), int(n[3:]))), names
-    ours = [bag for bag in got if bag["PortName"][1] in REGISTRY_PORTS.values()]
+    ours = [bag for bag in got if bag["PortName"] in REGISTRY_PORTS.values()]
     # SetupAPI finds no device under Wine: what the registry tells, the driver's device name
     # giving Driver, Description and the class where it is known.
     assert ours == [windows_port("COM4", 4, "serial", "VCP"),
@@ -989,6 +990,7 @@ def main():
     parser.add_argument("--server", required=True)
     parser.add_argument("--client", required=True)
     parser.add_argument("--wrapper", help="runs the server, e.g. a Windows build's wine-run.sh")
+    parser.add_argument("--client-wrapper", help="runs the client, e.g. a Windows build's wine-run.sh")
     args = parser.parse_args()
     if CASES[args.case](args) == SKIPPED:
         return SKIPPED
