@@ -187,6 +187,7 @@ class Connection {
           name);
     }
     if (error) throw Failure(error, name);
+    m_Received = true;
     return std::move(m_Body);
   }
 
@@ -253,6 +254,15 @@ class Connection {
     if (m_Tls && error.category() == asio::error::get_ssl_category() &&
         error != asio::ssl::error::stream_truncated) {
       return TlsFailure(error);
+    }
+    // Under TLS 1.3 a server tells its refusal of the client's certificate after the
+    // handshake, and the alert is lost when the server's close resets the connection.
+    if (m_Tls && !m_Received && IsClose(error)) {
+      return Error(Error::Kind::Tls, m_Address,
+                   "TLS with " + m_Address +
+                       " failed: the server closed the connection after the handshake (did it "
+                       "refuse the client's certificate?)",
+                   name);
     }
 #endif
     if (IsClose(error) || error == asio::error::operation_aborted) {
@@ -359,6 +369,7 @@ class Connection {
   bool m_Reading = false;
   std::optional<asio::error_code> m_Read;
   bool m_Browsing = false;
+  bool m_Received = false;  // a whole frame has come
 };
 
 std::string StatusText(const BrowseService::ServerStatusOut& reply) {
