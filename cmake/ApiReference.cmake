@@ -21,7 +21,7 @@ file(GLOB _vexlo_public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/service_
 list(APPEND _vexlo_public_headers ${PROJECT_SOURCE_DIR}/module/VexloCommon.h
      ${PROJECT_SOURCE_DIR}/module/Export.h ${VEXLO_GENERATED_INCLUDEDIR}/VexloCommonVersion.h
      ${PROJECT_SOURCE_DIR}/wire/VexloWire.h ${PROJECT_SOURCE_DIR}/wire/Export.h
-     ${PROJECT_SOURCE_DIR}/c/vexlo_c.h)
+     ${PROJECT_SOURCE_DIR}/browse/client/VexloBrowseClient.h ${PROJECT_SOURCE_DIR}/c/vexlo_c.h)
 list(JOIN _vexlo_public_headers " " VEXLO_API_REFERENCE_INPUT)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/Doxyfile.in ${VEXLO_API_REFERENCE_DIR}/Doxyfile @ONLY)
 

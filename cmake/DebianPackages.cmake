@@ -1,8 +1,9 @@
 # The Debian packages, one per install component:
-#   libvexlocommon1     Runtime      libVexloCommon.so.1, libServiceModel.so.1 and
-#                                    libVexloWire.so.1
+#   libvexlocommon1     Runtime      libVexloCommon.so.1, libServiceModel.so.1,
+#                                    libVexloWire.so.1 and libVexloBrowseClient.so.1
 #   libvexlocommon-dev  Development  depends on libvexlocommon1 of the same version
-#   vexlo-tree          Tool         depends on libvexlocommon1 of the same version
+#   vexlo-tree          Tool         vexlo-tree and vexlo-browse; depends on libvexlocommon1 of
+#                                    the same version
 #   libvexlo-c1         CInterface   libvexlo_c.so.1; depends on libvexlocommon1 of the same
 #                                    version
 #   libvexlo-c-dev      CInterfaceDevelopment  depends on libvexlo-c1 and libvexlocommon-dev
@@ -55,8 +56,9 @@ string(CONCAT CPACK_DEBIAN_RUNTIME_DESCRIPTION
   "message classes of the browse service and their node library\n" "${_vexlo_about}"
   "This package holds the shared libraries: libVexloCommon, the ten\n"
   "message classes, libServiceModel, the node classes, the message base\n"
-  "class and both wire forms, and libVexloWire, the messages to the binary\n"
-  "form and back without a tree.")
+  "class and both wire forms, libVexloWire, the messages to the binary\n"
+  "form and back without a tree, and libVexloBrowseClient, the client of\n"
+  "the browse service.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libvexlocommon-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
@@ -75,7 +77,9 @@ string(CONCAT CPACK_DEBIAN_TOOL_DESCRIPTION
   "shows, converts and checks VexloCommon type trees\n" "${_vexlo_about}"
   "vexlo-tree shows a tree in either wire form as readable text, converts\n"
   "between the binary and the JSON form, checks that a tree reads as a\n"
-  "given message class, and writes the tree of a new message of any class.")
+  "given message class, and writes the tree of a new message of any class.\n"
+  "vexlo-browse lists the serial ports of a machine that runs the browse\n"
+  "server, as a table or JSON, once or as they change.")
 
 set(CPACK_DEBIAN_CINTERFACE_PACKAGE_NAME libvexlo-c1)
 set(CPACK_DEBIAN_CINTERFACE_PACKAGE_SECTION libs)
@@ -147,5 +151,9 @@ if(VEXLO_DEBIAN_DOCS)
 
   vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)
   install(FILES ${_vexlo_debian}/vexlo-tree.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT Tool)
+  vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/browse/client/vexlo-browse.1.in
+                        ${_vexlo_debian}/vexlo-browse.1)
+  install(FILES ${_vexlo_debian}/vexlo-browse.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT Tool)
 endif()

@@ -19,5 +19,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/module/Export.h DESTINATION ${VEXLO_INSTALL_
 install(FILES ${PROJECT_SOURCE_DIR}/wire/Export.h DESTINATION ${VEXLO_INSTALL_INCLUDEDIR}/wire
         COMPONENT Development)
 install(FILES ${PROJECT_SOURCE_DIR}/module/VexloCommon.h ${PROJECT_SOURCE_DIR}/wire/VexloWire.h
+              ${PROJECT_SOURCE_DIR}/browse/client/VexloBrowseClient.h
               ${VEXLO_GENERATED_INCLUDEDIR}/VexloCommonVersion.h
         DESTINATION ${VEXLO_INSTALL_INCLUDEDIR} COMPONENT Development)

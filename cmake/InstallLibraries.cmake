@@ -1,18 +1,19 @@
 # The shared libraries, in two export sets so that each becomes its own CMake package:
 # ServiceModel::ServiceModel, and VexloCommon::VexloCommon with VexloCommon::VexloWire (the
-# direct road, released with the classes it reads and writes). All bring the headers' folder,
+# direct road, released with the classes it reads and writes) and VexloCommon::VexloBrowseClient
+# (the browse service's client, over the direct road). All bring the headers' folder,
 # include/VexloCommon/, as their include directory.
 #
 # An installed libVexloCommon finds the libServiceModel installed beside it through its
 # RUNPATH: a consumer's own RUNPATH would not serve, because the loader does not apply an
 # executable's RUNPATH to the libraries that its libraries need.
 if(NOT WIN32 AND NOT APPLE)
-  set_target_properties(VexloCommon VexloWire PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(VexloCommon VexloWire VexloBrowseClient PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-foreach(library ServiceModel VexloCommon VexloWire)
+foreach(library ServiceModel VexloCommon VexloWire VexloBrowseClient)
   set(export_set ${library}Targets)
-  if(library STREQUAL "VexloWire")
+  if(library MATCHES "^Vexlo(Wire|BrowseClient)$")
     set(export_set VexloCommonTargets)
   endif()
   install(

@@ -1,4 +1,5 @@
-# The programs we ship, in bin/: vexlo-tree (below) and vexlo-browsed (at the end). On Windows
+# The programs we ship, in bin/: vexlo-tree and vexlo-browse (below) and vexlo-browsed (at the
+# end). On Windows
 # each lands beside the DLLs it loads (which install to bin/ as well); elsewhere its RUNPATH
 # finds the libraries in the library folder. vexlo-tree is a component of its own, Tool, so that
 # the libraries' package does not bring it along.
@@ -7,6 +8,20 @@ if(NOT WIN32 AND NOT APPLE)
   set_target_properties(vexlo-tree PROPERTIES INSTALL_RPATH "$ORIGIN/${_vexlo_bin_to_lib}")
 endif()
 install(TARGETS vexlo-tree RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tool)
+
+# vexlo-browse, the command that browses a machine's ports, travels with vexlo-tree in Tool
+# (the vexlo-tree Debian package and the Windows zip), with its manual page outside Windows.
+if(NOT WIN32 AND NOT APPLE)
+  set_target_properties(vexlo-browse PROPERTIES INSTALL_RPATH "$ORIGIN/${_vexlo_bin_to_lib}")
+endif()
+install(TARGETS vexlo-browse RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tool)
+# The Debian packages carry it compressed (cmake/DebianPackages.cmake).
+if(NOT WIN32 AND NOT VEXLO_DEBIAN_DOCS)
+  configure_file(${PROJECT_SOURCE_DIR}/browse/client/vexlo-browse.1.in
+                 ${PROJECT_BINARY_DIR}/man/vexlo-browse.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/vexlo-browse.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT Tool)
+endif()
 
 # vexlo-browsed, the browse server, in bin/ as well, with its manual page (section 8) outside
 # Windows: a component of its own, Server, that the Windows zip carries. The Debian packages do

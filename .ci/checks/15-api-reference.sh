@@ -11,9 +11,9 @@ cmake --workflow --preset docs
 out=build/dev/api-reference
 [[ -f $out/html/index.html ]] || { echo "the docs target wrote no $out/html/index.html" >&2; exit 1; }
 # Clang reads the same comments as documentation too: a user's -Wdocumentation finds nothing.
-printf '#include "%s"\n' VexloCommon.h VexloWire.h vexlo_c.h |
+printf '#include "%s"\n' VexloCommon.h VexloWire.h VexloBrowseClient.h vexlo_c.h |
   clang++ -std=c++17 -fsyntax-only -Wdocumentation -Wdocumentation-unknown-command -Werror \
-    -Imodule -Iwire -Ic -I. -Ibuild/dev/generated -x c++ -
+    -Imodule -Iwire -Ibrowse/client -Ic -I. -Ibuild/dev/generated -x c++ -
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -66,4 +66,5 @@ refused c/vexlo_c.h \
 refused messages/CloseIn.h '/^  unsigned int m_BrowseId = 0;$/a \  unsigned int m_Undocumented = 0;' "m_Undocumented"
 refused messages/CloseIn.h '0,/^\/\/\/ \\file$/s//\/\/\/ \\file\n\/\/\/ As \\ref NoSuchName does./' "NoSuchName"
 refused service_model/ToText.h '/^\/\/\/ \\file$/d' "ToText.h: no file"
+refused browse/client/VexloBrowseClient.h '/^  void Interrupt();$/a \  void Undocumented();' "Undocumented"
 echo "-- API reference ok"

@@ -1,15 +1,21 @@
-/// @file VexloBrowseClient.h
+/// \file
 /// VexloBrowseClient: browse the serial ports of a machine that runs vexlo-browsed, in one call.
 ///
-///     VexloBrowse::ClientOptions options;
-///     options.host = "lab-7";
-///     VexloBrowse::Client client(options);
-///     std::vector<BrowseService::PortInfo> ports = client.Browse();
+/// ```
+/// VexloBrowse::ClientOptions options;
+/// options.host = "lab-7";
+/// VexloBrowse::Client client(options);
+/// std::vector<BrowseService::PortInfo> ports = client.Browse();
+/// ```
 ///
 /// The client speaks the direct road (VexloWire.h) in frames over TCP, optionally in TLS: it
 /// creates a service, opens a session, starts a browse, takes the responses, then stops the
 /// browse and closes the session and the service, each with the identifiers the server issued.
 /// It starts no thread and prints nothing; every failure is one VexloBrowse::Error.
+///
+/// \def VEXLOBROWSECLIENT_API
+/// What each class of VexloBrowseClient carries: the export attribute of its shared library or
+/// DLL, the import attribute for its users on Windows.
 #ifndef VEXLOCOMMON_BROWSE_CLIENT_VEXLO_BROWSE_CLIENT_H_
 #define VEXLOCOMMON_BROWSE_CLIENT_VEXLO_BROWSE_CLIENT_H_
 
@@ -30,7 +36,6 @@
 #define VEXLOBROWSECLIENT_API __declspec(dllimport)
 #endif
 #else
-/// Marks what libVexloBrowseClient exports.
 #define VEXLOBROWSECLIENT_API __attribute__((visibility("default")))
 #endif
 
@@ -120,7 +125,9 @@ class VEXLOBROWSECLIENT_API Client {
   Client(Client&& other) noexcept;
   /// Moves the client; the moved-from client may only be destroyed.
   Client& operator=(Client&& other) noexcept;
+  /// Not copied: a client owns its connection's machinery.
   Client(const Client&) = delete;
+  /// Not copied: a client owns its connection's machinery.
   Client& operator=(const Client&) = delete;
 
   /// The ports of the first response of one browse: connects, creates a service, opens a
@@ -136,8 +143,9 @@ class VEXLOBROWSECLIENT_API Client {
   /// Throws Error.
   void Watch(const WatchCallback& callback);
 
-  /// Makes a Watch in progress (or the next one, before its first callback) stop as if its
-  /// callback had returned false. Safe from another thread, not from a signal handler.
+  /// Makes a Watch in progress (or the next one, once its first response has been given)
+  /// stop as if its callback had returned false. Safe from another thread, not from a signal
+  /// handler.
   void Interrupt();
 
  private:
