@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The ABI of the shared libraries (libServiceModel, libVexloCommon, libVexloWire and the C
-# interface's libvexlo_c) against its baseline in abi/: builds them alone with full debug
+# The ABI of the shared libraries (libServiceModel, libVexloCommon, libVexloWire,
+# libVexloBrowseClient and the C interface's libvexlo_c) against its baseline in abi/: builds
+# them alone with full debug
 # information (the abi preset, build/abi), makes sure that the debug information holds their
 # types, and compares each baseline with its fresh library by abidiff over the installed
 # headers. Any change that abidiff reports fails, incompatible or not; functions and variables
@@ -45,7 +46,8 @@ dump() {
 # Each library with a class (or C struct) of its interface that its ABI must define. The C
 # interface's baseline holds its functions' symbol versions (VEXLO_C_1.0) too.
 status=0
-for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits vexlo_c:vexlo_limits; do
+for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits VexloBrowseClient:Error \
+  vexlo_c:vexlo_limits; do
   library=${entry%%:*}
   class=${entry#*:}
   binary=$tree/lib/lib$library.so.1

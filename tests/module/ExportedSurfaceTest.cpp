@@ -1,8 +1,9 @@
 // What the three libraries export, read from their dynamic symbol tables as a caller's linker
 // sees them. libVexloCommon exports the ten message classes whole and nothing else;
 // libServiceModel exports its interface and keeps its internals to itself; libVexloWire
-// exports the direct EncodeBinary and DecodeBinary of each class and nothing else. A failure lists
-// every offending or missing symbol.
+// exports the direct EncodeBinary and DecodeBinary of each class and nothing else;
+// libVexloBrowseClient exports its Client and Error classes and nothing of the framing, Asio or
+// OpenSSL inside it. A failure lists every offending or missing symbol.
 #include <map>
 #include <set>
 #include <string>
@@ -184,6 +185,30 @@ TEST(VexloWireSurfaceTest, ExportsTheDirectRoadOfEachClassAndNothingElse) {
   EXPECT_TRUE(missing.empty()) << "not exported by libVexloWire:\n" << Lines(missing);
 }
 
+TEST(VexloBrowseClientSurfaceTest, ExportsClientAndErrorAndNothingElse) {
+  std::set<std::string> exported;
+  for (const Symbol& symbol : ListSymbols("-D --defined-only", VEXLO_BROWSE_CLIENT_FILE))
+    exported.insert(Demangle(symbol.mangled));
+  std::vector<std::string> extra;
+  for (const std::string& name : exported) {
+    const bool ours =
+        StartsWith(name, "VexloBrowse::Client::") || StartsWith(name, "VexloBrowse::Error::") ||
+        name == "vtable for VexloBrowse::Error" || name == "typeinfo for VexloBrowse::Error" ||
+        name == "typeinfo name for VexloBrowse::Error";
+    if (!ours) extra.push_back(name);
+  }
+  std::vector<std::string> missing;
+  for (const char* name : {"VexloBrowse::Client::Browse()", "VexloBrowse::Client::Interrupt()",
+                           "VexloBrowse::Client::~Client()", "VexloBrowse::Error::kind() const",
+                           "VexloBrowse::Error::~Error()", "vtable for VexloBrowse::Error",
+                           "typeinfo for VexloBrowse::Error"}) {
+    if (exported.count(name) == 0) missing.push_back(name);
+  }
+  EXPECT_TRUE(extra.empty()) << "exported by libVexloBrowseClient beyond its classes:\n"
+                             << Lines(extra);
+  EXPECT_TRUE(missing.empty()) << "not exported by libVexloBrowseClient:\n" << Lines(missing);
+}
+
 // The file identity a caller's loader relies on, and nothing that would pin a library in
 // memory once loaded: no unique global symbols, no "never unload" flag.
 TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
@@ -196,6 +221,7 @@ TEST(LibraryFileTest, NamesItsVersionAndCanBeUnloaded) {
       {VEXLO_COMMON_FILE, "libVexloCommon.so.1", "libServiceModel.so.1"},
       {VEXLO_SERVICE_MODEL_FILE, "libServiceModel.so.1", nullptr},
       {VEXLO_WIRE_FILE, "libVexloWire.so.1", "libVexloCommon.so.1"},
+      {VEXLO_BROWSE_CLIENT_FILE, "libVexloBrowseClient.so.1", "libVexloWire.so.1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
