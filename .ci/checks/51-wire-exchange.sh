@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
 # The wire is the same on all platforms: the Windows vexlo-browsed of each arch (from the MinGW
 # trees that 50-mingw.sh built, build/mingw and build/mingw64, run under Wine with the tree's
-# private prefix) answers the Linux browse_client (from the dev tree of the README's test
+# private prefix) answers the Linux vexlo-browse (from the dev tree of the README's test
 # command), with the serial ports the test writes into Wine's registry; then the Windows server
 # shrugs off bad clients as the Linux one does: a log nobody reads or whose reader went away,
 # clients that hold every slot, both deadlines, and a thousand exchanges on one connection.
+# And the other way round: the Windows vexlo-browse.exe of each arch asks the Linux server
+# (plaintext, 127.0.0.1) for the ports of the test trees, alone and four at once.
 # Other trees: VEXLO_MINGW_TREE (one Windows tree), VEXLO_LINUX_TREE.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
 linux=${VEXLO_LINUX_TREE:-build/dev}
-cmake --build "${linux}" --target browse_client
+cmake --build "${linux}" --target vexlo-browse vexlo-browsed
 
 for mingw in ${VEXLO_MINGW_TREE:-build/mingw build/mingw64}; do
   echo "-- ${mingw}"
   wrapper="${mingw}/wine-run.sh"
-  cmake --build "${mingw}" --target vexlo-browsed wine-prefix
+  cmake --build "${mingw}" --target vexlo-browsed vexlo-browse wine-prefix
   for case in registry exchange robustness log slots deadlines identifiers; do
     timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
-      --server "${mingw}/bin/vexlo-browsed.exe" --client "${linux}/bin/browse_client"
+      --server "${mingw}/bin/vexlo-browsed.exe" --client "${linux}/bin/vexlo-browse"
+  done
+  for case in exchange ports; do
+    timeout 300 python3 tests/browse/browse_test.py "${case}" --client-wrapper "${wrapper}" \
+      --server "${linux}/bin/vexlo-browsed" --client "${mingw}/bin/vexlo-browse.exe"
   done
   # The wineserver the wrapper started lingers a few seconds after the last program: wait for
   # it, so that nothing of this check outlives it.

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""vexlo-browsed and browse_client as processes over 127.0.0.1.
+"""vexlo-browsed and vexlo-browse as processes over 127.0.0.1.
 
-    browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
+    browse_test.py CASE --server PATH --client PATH [--wrapper PATH] [--client-wrapper PATH]
 
 CASE is one of exchange, robustness, log, slots, deadlines, identifiers, ports, signals,
 updates, netlink (Linux) and registry, registry-updates (the Windows server under Wine:
 --wrapper names the build's wine-run.sh). netlink runs itself again in a private network
-namespace and exits with 77 (skipped) where that is not permitted.
+namespace and exits with 77 (skipped) where that is not permitted. --client-wrapper runs the
+client (the Windows vexlo-browse.exe under Wine, for exchange and ports).
 Every wait and loop is bounded, and every process started here is ended here.
 """
 
