@@ -101,7 +101,7 @@ string(CONCAT CPACK_DEBIAN_CINTERFACEDEVELOPMENT_DESCRIPTION
 # always compresses to the same bytes.
 if(VEXLO_DEBIAN_DOCS)
   set(_vexlo_debian ${PROJECT_BINARY_DIR}/debian)
-  find_program(VEXLO_GZIP gzip REQUIRED)
+  vexlo_require_program(VEXLO_GZIP PACKAGE gzip NAMES gzip)
   function(vexlo_gzip_configured template output)
     configure_file(${template} ${output} @ONLY)
     execute_process(COMMAND ${VEXLO_GZIP} -9nc INPUT_FILE ${output} OUTPUT_FILE ${output}.gz

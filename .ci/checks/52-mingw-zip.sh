@@ -9,7 +9,8 @@
 # with the zip's bin/ as the only folder it finds DLLs in, and so do the zip's vexlo-tree.exe
 # and the C test built by clang in MSVC mode against the zip's vexlo_c.lib. Wine runs with the wrapper and prefix of the arch's mingw
 # tree (build/mingw or build/mingw64, made by 50-mingw.sh; made here when missing). Last, the
-# README's lines for running a program of one's own against the zip under Wine run as written.
+# lines of docs/windows.md for running a program of one's own against the zip under Wine run as
+# written.
 #   52-mingw-zip.sh [preset...]   those alone (default: package-mingw package-mingw64)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -152,10 +153,11 @@ PYTHON
   printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$work/msvc.exe" | tr -d '\r')
   [[ $printed == "all checks passed" ]] || fail "the MSVC-mode program against the zip: $printed"
 
-  echo "-- the README's lines for a program of one's own, on the unpacked zip"
-  # In $work, beside the unpacked folder: the README's Usage program is written there as main.cpp,
-  # built against the zip and run under a Wine prefix of its own, made as the README says.
-  python3 tests/docs/check_samples.py README.md --group "$group" --workdir "$work"
+  echo "-- docs/windows.md's lines for a program of one's own, on the unpacked zip"
+  # In $work, beside the unpacked folder: the README's C++ example is written there as main.cpp,
+  # built against the zip and run under a Wine prefix of its own, made as docs/windows.md says.
+  python3 tests/docs/check_samples.py docs/windows.md --files-from README.md --group "$group" \
+    --workdir "$work"
 
   # Wine's own processes end before the unpacked zip is removed.
   WINEPREFIX="$(realpath "$tree")/wineprefix" timeout 60 wineserver -w
