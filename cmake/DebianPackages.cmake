@@ -95,8 +95,8 @@ string(CONCAT CPACK_DEBIAN_CINTERFACEDEVELOPMENT_DESCRIPTION
   "VexloCommon::vexlo_c of the VexloCommon package.")
 
 # Every package carries the release's changelog, in Debian's format, and the copyright file in
-# its own folder below /usr/share/doc, the -dev package also the README and the wire forms'
-# document; vexlo-tree carries its manual page. Debian keeps both
+# its own folder below /usr/share/doc, the -dev package also the README and the guides of
+# docs/; vexlo-tree carries its manual page. Debian keeps both
 # compressed with gzip -9n: no file name or time stamp in the header, so that the same text
 # always compresses to the same bytes.
 if(VEXLO_DEBIAN_DOCS)

@@ -3,8 +3,8 @@
 # builds build/package-mingw/VexloCommon-<version>-win32.zip, package-mingw64 the win64 zip in
 # build/package-mingw64/. Each must hold exactly the DLLs, their C++ runtime (with the arch's
 # libgcc DLL), vexlo-tree.exe, the self-contained vexlo_c.dll, the import libraries (vexlo_c.lib
-# for MSVC among them), the CMake packages, the headers, and in doc/ the README, the wire
-# document and the copyright file. Unpacked, tests/consumer builds against it with the MinGW-w64
+# for MSVC among them), the CMake packages, the headers, and in doc/ the README, the guides of
+# docs/ and the copyright file. Unpacked, tests/consumer builds against it with the MinGW-w64
 # toolchain of its arch through find_package(VexloCommon) and runs under the Wine of that arch
 # with the zip's bin/ as the only folder it finds DLLs in, and so do the zip's vexlo-tree.exe
 # and the C test built by clang in MSVC mode against the zip's vexlo_c.lib. Wine runs with the wrapper and prefix of the arch's mingw
@@ -75,10 +75,11 @@ check_zip() {
   cmake -DHEADER=c/vexlo_c.h -DDEF=c/vexlo_c.def -DMAP=c/vexlo_c.map -DLIBRARY="$root/bin/vexlo_c.dll" \
     -DOBJDUMP="$triplet-objdump" -P tests/c/ExportCheck.cmake
   python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
-  expected="README.md copyright.txt wire-format.md"
+  # The README and every guide of docs/, side by side, and the terms.
+  expected=$(printf '%s\n' README.md copyright.txt docs/*.md | sed 's|^docs/||' | LC_ALL=C sort | xargs)
   [[ $(listing doc) == "$expected" ]] || fail "doc/ holds $(listing doc); expected $expected"
   local document copy
-  for document in README.md docs/wire-format.md cmake/debian/copyright; do
+  for document in README.md docs/*.md cmake/debian/copyright; do
     copy=$root/doc/$(basename "$document")
     [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
     cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
