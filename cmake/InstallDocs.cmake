@@ -7,6 +7,9 @@
 #   other installs       <prefix>/share/doc/VexloCommon/README.md and <guide>.md
 # Every guide in docs/ is one of them, a new one included (tests/docs/check_links.py holds the
 # README to naming each).
+# With VEXLO_API_REFERENCE, the API reference (cmake/ApiReference.cmake) beside them, in html/:
+# doc/html/ in the zip, /usr/share/doc/libvexlocommon-dev/html/ (cmake/DebianPackages.cmake),
+# <prefix>/share/doc/VexloCommon/html/.
 file(GLOB _vexlo_guides CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
 list(SORT _vexlo_guides)
 set(VEXLO_DOCUMENTS ${PROJECT_SOURCE_DIR}/README.md ${_vexlo_guides})
@@ -17,4 +20,10 @@ if(WIN32)
           RENAME copyright.txt COMPONENT Development)
 elseif(NOT VEXLO_DEBIAN_DOCS)
   install(FILES ${VEXLO_DOCUMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Development)
+endif()
+if(VEXLO_API_REFERENCE AND WIN32)
+  install(DIRECTORY ${VEXLO_API_REFERENCE_DIR}/html DESTINATION doc COMPONENT Development)
+elseif(VEXLO_API_REFERENCE AND NOT VEXLO_DEBIAN_DOCS)
+  install(DIRECTORY ${VEXLO_API_REFERENCE_DIR}/html DESTINATION ${CMAKE_INSTALL_DOCDIR}
+          COMPONENT Development)
 endif()
