@@ -97,11 +97,15 @@ void Store(int code, const char* text, std::size_t length) noexcept {
   std::size_t i = 0;
   while (i < length) {
     const unsigned char lead = in[i];
-    std::size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                     : lead >= 0xE0 && lead <= 0xEF   ? 3
-                                     : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                      : 0;
-    std::uint32_t cp = size == 1 ? lead : size == 2 ? lead & 0x1Fu : size == 3 ? lead & 0x0Fu : lead & 0x07u;
+    std::size_t size = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    std::uint32_t cp = size == 1   ? lead
+                       : size == 2 ? lead & 0x1Fu
+                       : size == 3 ? lead & 0x0Fu
+                                   : lead & 0x07u;
     std::size_t k = 1;
     while (size != 0 && k < size && i + k < length && (in[i + k] & 0xC0) == 0x80) {
       cp = (cp << 6) | (in[i + k] & 0x3Fu);
@@ -459,10 +463,10 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       ++at;
     });
     if (*message_class == -1) {
-      throw ServiceModel::ServiceException(
-          L"the root " + ServiceModel::Internal::QuoteInput(tree->GetName()) +
-              L" names none of the message classes",
-          "vexlo_decode", ServiceModel::kMalformedTree);
+      throw ServiceModel::ServiceException(L"the root " +
+                                               ServiceModel::Internal::QuoteInput(tree->GetName()) +
+                                               L" names none of the message classes",
+                                           "vexlo_decode", ServiceModel::kMalformedTree);
     }
   }
   std::unique_ptr<UserParameters> message =

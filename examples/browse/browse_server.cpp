@@ -344,7 +344,8 @@ int main(int argc, char** argv) {
   unsigned long frameSeconds = 0;
   constexpr const char* kProgram = "browse_server";
   constexpr const char* kSeconds = "a whole number of seconds";
-  if (options.empty() || !NumberOption(kProgram, options, "--port", 0, 65535, "a port number", port) ||
+  if (options.empty() ||
+      !NumberOption(kProgram, options, "--port", 0, 65535, "a port number", port) ||
       !NumberOption(kProgram, options, "--idle-timeout", 1, 86400, kSeconds, idleSeconds) ||
       !NumberOption(kProgram, options, "--frame-timeout", 1, 86400, kSeconds, frameSeconds)) {
     return 2;

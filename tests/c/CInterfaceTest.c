@@ -130,9 +130,11 @@ static int clean_message(const char* message) {
   size_t length = 0;
   while (p[length] != 0) {
     unsigned long cp = p[length];
-    size_t size = cp < 0x80 ? 1 : cp >= 0xC2 && cp <= 0xDF ? 2 : cp >= 0xE0 && cp <= 0xEF ? 3
-                                                            : cp >= 0xF0 && cp <= 0xF4   ? 4
-                                                                                         : 0;
+    size_t size = cp < 0x80                  ? 1
+                  : cp >= 0xC2 && cp <= 0xDF ? 2
+                  : cp >= 0xE0 && cp <= 0xEF ? 3
+                  : cp >= 0xF0 && cp <= 0xF4 ? 4
+                                             : 0;
     static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
     size_t k;
     if (size == 0) return 0;

@@ -1,7 +1,8 @@
 // The golden files of the wire forms: the binary and JSON encodings of the tree of every
-// message class, default-constructed and filled, as written on Linux and committed under
-// tests/wire/golden/ (<Class>-default.bin, <Class>-filled.json, ..., PortInfo-named.bin). The suite reads them on
-// every platform, so that a change of either form, or a difference of wchar_t, fails a test.
+// message class, default-constructed and filled, and of a port whose scalars bear names, as
+// written on Linux and committed under tests/wire/golden/ (<Class>-default.bin,
+// <Class>-filled.json, ..., PortInfo-named.bin). The suite reads them on every platform, so
+// that a change of either form, or a difference of wchar_t, fails a test.
 #ifndef VEXLOCOMMON_TESTS_WIRE_GOLDEN_FILES_H_
 #define VEXLOCOMMON_TESTS_WIRE_GOLDEN_FILES_H_
 
