@@ -150,14 +150,6 @@ int Fail(int code, const char* function, const char* format, ...) noexcept {
 // where a size_t past them would be told as another number.
 unsigned long long Number(std::size_t size) noexcept { return size; }
 
-std::string Utf8Of(const std::wstring& text);
-
-// A key or other input text (UTF-8, valid or not) as every description of the libraries
-// quotes it: escaped, and cut after its first characters with its whole length.
-std::string Quoted(const char* text, std::size_t size) {
-  return Utf8Of(ServiceModel::Internal::QuoteInputUtf8(std::string_view(text, size)));
-}
-
 // Records a failure whose message is `text` as it stands.
 int FailWithText(int code, const char* text) noexcept {
   Store(code, text, std::strlen(text));
@@ -384,6 +376,12 @@ std::string Utf8Of(const std::wstring& text) {
   std::string out;
   ServiceModel::Internal::AppendUtf8(out, text, ServiceModel::Internal::Utf8Mode::Plain);
   return out;
+}
+
+// A key or other input text (UTF-8, valid or not) as every description of the libraries
+// quotes it: escaped, and cut after its first characters with its whole length.
+std::string Quoted(const char* text, std::size_t size) {
+  return Utf8Of(ServiceModel::Internal::QuoteInputUtf8(std::string_view(text, size)));
 }
 
 int CheckClass(const char* function, const vexlo_message* message, int expected,
