@@ -362,8 +362,7 @@ int main(int argc, char** argv) {
   for (const char* root : {"--sysfs-root", "--dev-root"}) {
     std::error_code checked;
     if (!std::filesystem::is_directory(options[root], checked)) {
-      std::cerr << kProgram << ": bad " << root << " \"" << options[root]
-                << "\": no such folder\n";
+      std::cerr << kProgram << ": bad " << root << " \"" << options[root] << "\": no such folder\n";
       return 2;
     }
   }
