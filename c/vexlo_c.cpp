@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -572,7 +572,6 @@ int SetScalar(const char* function, vexlo_message* port, const char* key, std::s
   });
 }
 
-
 // ---- The flat buffer (vexlo_decode_flat, vexlo_encode_flat) --------------------------------
 //
 // One message laid out for a caller of another language to take apart in bulk (vexlo_c.h has
@@ -628,8 +627,7 @@ class FlatWriter {
     WithClass(message_class, [&](auto c) {
       using Type = typename decltype(c)::Type;
       const auto& m = static_cast<const Type&>(message);
-      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); },
-                 FieldsOfClass<Type>());
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); }, FieldsOfClass<Type>());
     });
     for (const PortInfo* port : PortsOf(message, message_class)) {
       if (port == nullptr) throw std::invalid_argument("a BrowseResponseOut holds a null record");
@@ -649,11 +647,16 @@ class FlatWriter {
     }
     auto* memory = static_cast<unsigned char*>(::operator new(size));
     std::memcpy(memory, kFlatMagic, sizeof kFlatMagic);
-    const std::uint32_t header[] = {kFlatVersion,       static_cast<std::uint32_t>(size),
-                                    m_Class,            Count(m_Members),
-                                    Count(m_PortSizes), Count(m_Keys),
-                                    m_Texts,            Count(m_Pool),
-                                    Count(m_NodeSizes), Count(m_Nodes)};
+    const std::uint32_t header[] = {kFlatVersion,
+                                    static_cast<std::uint32_t>(size),
+                                    m_Class,
+                                    Count(m_Members),
+                                    Count(m_PortSizes),
+                                    Count(m_Keys),
+                                    m_Texts,
+                                    Count(m_Pool),
+                                    Count(m_NodeSizes),
+                                    Count(m_Nodes)};
     static_assert(std::size(header) + 1 == kFlatHeaderWords, "the header's words");
     unsigned char* at = Words(memory + sizeof kFlatMagic, header, std::size(header));
     for (const auto* column : {&m_Members, &m_PortSizes, &m_Keys, &m_Values, &m_NodeSizes}) {
@@ -756,7 +759,8 @@ class FlatWriter {
     if (node->GetName().empty()) {
       switch (kind) {
         case NodeKind::ScalarUnsigned:
-          return Flat(kFlatUnsigned, static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
+          return Flat(kFlatUnsigned,
+                      static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
         case NodeKind::ScalarInt:
           return Flat(kFlatInt, static_cast<std::uint32_t>(
                                     static_cast<const ScalarType<int>&>(*node).GetValue()));
@@ -814,10 +818,10 @@ class FlatReader {
 
   std::unique_ptr<UserParameters> Read(int* message_class) {
     if (m_Size > m_Limits.maxBytes) {
-      throw ServiceModel::ServiceException(
-          L"a flat buffer of " + std::to_wstring(m_Size) + L" bytes, more than the limit of " +
-              std::to_wstring(m_Limits.maxBytes),
-          kSource, ServiceModel::kLimitExceeded);
+      throw ServiceModel::ServiceException(L"a flat buffer of " + std::to_wstring(m_Size) +
+                                               L" bytes, more than the limit of " +
+                                               std::to_wstring(m_Limits.maxBytes),
+                                           kSource, ServiceModel::kLimitExceeded);
     }
     Header();
     Texts();
@@ -838,8 +842,8 @@ class FlatReader {
   static constexpr const char* kSource = "vexlo_encode_flat";
 
   [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
-    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what,
-                                         kSource, ServiceModel::kMalformedEncoding);
+    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what, kSource,
+                                         ServiceModel::kMalformedEncoding);
   }
 
   std::uint32_t Word(std::size_t offset) const noexcept { return GetWord(m_Data + offset); }
@@ -918,7 +922,8 @@ class FlatReader {
     std::size_t start = m_Pool;
     for (std::size_t at = m_Pool; at < end; ++at) {
       if (m_Data[at] != kFlatSeparator) continue;
-      if (m_Texts.size() == count) Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
+      if (m_Texts.size() == count)
+        Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
       const auto* text = reinterpret_cast<const char*>(m_Data + start);
       const std::size_t bad = ServiceModel::Internal::CheckUtf8(text, at - start);
       if (bad != ServiceModel::Internal::kUtf8Valid) {
@@ -938,8 +943,8 @@ class FlatReader {
   std::string_view TextAt(std::size_t offset) const {
     const std::uint32_t index = Word(offset);
     if (index >= m_Texts.size()) {
-      Malformed(offset, L"text " + std::to_wstring(index) + L" of " +
-                            std::to_wstring(m_Texts.size()));
+      Malformed(offset,
+                L"text " + std::to_wstring(index) + L" of " + std::to_wstring(m_Texts.size()));
     }
     return m_Texts[index];
   }
@@ -1015,7 +1020,8 @@ class FlatReader {
     const std::uint32_t value = Word(valueAt);
     switch (kind) {
       case kFlatEmpty:
-        if (value != 0) Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
+        if (value != 0)
+          Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
         return AnyType();
       case kFlatUnsigned:
         return Held(std::make_unique<ScalarType<unsigned int>>(value, std::wstring()));
@@ -1025,7 +1031,8 @@ class FlatReader {
         return Held(std::make_unique<ScalarType<int>>(number, std::wstring()));
       }
       case kFlatBool:
-        if (value > 1) Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
+        if (value > 1)
+          Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
         return Held(std::make_unique<ScalarType<bool>>(value == 1, std::wstring()));
       case kFlatText:
         return Held(std::make_unique<ScalarType<std::wstring>>(WideAt(valueAt), std::wstring()));
@@ -1040,14 +1047,17 @@ class FlatReader {
       Malformed(valueAt, L"node " + std::to_wstring(value) + L", where node " +
                              std::to_wstring(m_NodesUsed) + L" comes next");
     }
-    if (m_NodesUsed == m_NodeCount) Malformed(valueAt, L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
+    if (m_NodesUsed == m_NodeCount)
+      Malformed(valueAt,
+                L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
     const std::size_t size = Word(m_NodeSizes + 4 * m_NodesUsed);
     const std::string_view bytes(reinterpret_cast<const char*>(m_Data + m_NextNode), size);
     std::unique_ptr<ServiceType> node = ServiceModel::DataTypes::DecodeBinary(bytes, m_Limits);
     if (static_cast<unsigned char>(ServiceModel::Internal::KindOf(*node)) + 1 != tag) {
-      Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L", but node " +
-                            std::to_wstring(m_NodesUsed) + L" is a " +
-                            ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
+      Malformed(kindAt,
+                L"kind byte " + std::to_wstring(kind) + L", but node " +
+                    std::to_wstring(m_NodesUsed) + L" is a " +
+                    ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
     }
     m_NextNode += size;
     ++m_NodesUsed;

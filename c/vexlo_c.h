@@ -261,13 +261,13 @@ VEXLO_C_API const char* VEXLO_CALL vexlo_last_error_message(void);
     | 4 | the pool's bytes |
     | 4 | Q: the nodes |
     | 4 | the nodes' bytes |
-    | 4 M | members, in the class's order: a number member's value, a text or XML member's text index |
+    | 4 M | the members in the class's order: a number's value, a text's (or XML's) index |
     | 4 P | each port's count of properties (they sum to N) |
     | 4 N | each property's key, a text index |
     | 4 N | each property's value, by its kind byte (below) |
     | 4 Q | each node's size in bytes (they sum to the nodes' bytes) |
     | N | each property's kind byte |
-    | pool | the T texts, each strict UTF-8 followed by the byte 0xFF (which UTF-8 never holds) |
+    | pool | the T texts, each strict UTF-8, then the byte 0xFF (which UTF-8 never holds) |
     | nodes | the Q nodes, each in the binary wire form, one after the other |
 
     The properties are those of port 0 first, then of port 1, ...; within a port in code point

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include <VexloWire.h>
+#include <gtest/gtest.h>
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/CompositeSequenceType.h"
@@ -24,7 +23,6 @@
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
-
 #include "vexlo_c.h"
 
 namespace {
@@ -163,8 +161,7 @@ TEST(FlatBufferTest, LimitsAreHeldAlike) {
     const vexlo_limits size = {VEXLO_LIMITS_VERSION, 100, 1000000,
                                static_cast<uint32_t>(golden.size()) - 20 + n};
     for (const vexlo_limits* limits : {&nodes, &depth, &size}) {
-      ASSERT_EQ(ByFlat(golden, VEXLO_BINARY, -1, limits),
-                Direct(golden, VEXLO_BINARY, -1, limits))
+      ASSERT_EQ(ByFlat(golden, VEXLO_BINARY, -1, limits), Direct(golden, VEXLO_BINARY, -1, limits))
           << n;
     }
   }
@@ -188,9 +185,14 @@ class RandomPorts {
 
  private:
   static const std::vector<std::wstring>& Keys() {
-    static const std::vector<std::wstring> keys = {
-        L"PortName", L"BaudRate", L"a",         L"",
-        L"\u00e9t\u00e9", L"\uE000 private", L"\U0001F600 astral", std::wstring(L"nul\0in", 6)};
+    static const std::vector<std::wstring> keys = {L"PortName",
+                                                   L"BaudRate",
+                                                   L"a",
+                                                   L"",
+                                                   L"\u00e9t\u00e9",
+                                                   L"\uE000 private",
+                                                   L"\U0001F600 astral",
+                                                   std::wstring(L"nul\0in", 6)};
     return keys;
   }
 
@@ -199,9 +201,16 @@ class RandomPorts {
   }
 
   std::wstring Text() {
-    static const std::wstring pieces[] = {L"",         L"COM3",       L"\u00fc",     L"\u2713",
-                                          L"\U0001F600", L"<&>\"",   L"\uFFFD",     L"\uE000",
-                                          std::wstring(1, L'\0'), L"a longer text with room"};
+    static const std::wstring pieces[] = {L"",
+                                          L"COM3",
+                                          L"\u00fc",
+                                          L"\u2713",
+                                          L"\U0001F600",
+                                          L"<&>\"",
+                                          L"\uFFFD",
+                                          L"\uE000",
+                                          std::wstring(1, L'\0'),
+                                          L"a longer text with room"};
     std::wstring text;
     for (int i = Below(4); i > 0; --i) text += pieces[Below(std::size(pieces))];
     return text;
@@ -271,7 +280,8 @@ TEST(FlatBufferTest, RandomMessagesTravelAsByTheDirectRoad) {
     BrowseResponseOut response;
     response.m_ServiceId = static_cast<unsigned int>(round) * 2654435761u;
     response.m_BrowseId = 4294967295u;
-    for (int i = round % 7; i > 0; --i) response.m_PortCollection.push_back(random.Port().release());
+    for (int i = round % 7; i > 0; --i)
+      response.m_PortCollection.push_back(random.Port().release());
     const std::string bytes = EncodeBinary(response);
     ASSERT_EQ(ByFlat(bytes), (Outcome{VEXLO_OK, bytes, ""})) << "round " << round;
     const std::unique_ptr<PortInfo> port = random.Port();
@@ -332,7 +342,8 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   for (unsigned int p = 0; p < 3; ++p) {
     auto port = std::make_unique<PortInfo>();
     auto& bag = port->m_PropertyBag;
-    bag[L"PortName"] = AnyType(new ScalarType<std::wstring>(L"COM\u00e9" + std::to_wstring(p), L""));
+    bag[L"PortName"] =
+        AnyType(new ScalarType<std::wstring>(L"COM\u00e9" + std::to_wstring(p), L""));
     bag[L"BaudRate"] = AnyType(new ScalarType<unsigned int>(9600 + p, L""));
     bag[L"Offset"] = AnyType(new ScalarType<int>(-2147483647 - 1, L""));
     bag[L"Open"] = AnyType(new ScalarType<bool>(p == 1, L""));
@@ -352,7 +363,7 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   EXPECT_EQ(layout.portSizes, (std::vector<uint32_t>{7, 7, 7}));
   ASSERT_EQ(layout.texts.size(), layout.header[7]);
   // The keys once, in code point order in each port.
-  const std::vector<std::string> order = {"BaudRate", "Empty", "Named", "Offset",
+  const std::vector<std::string> order = {"BaudRate", "Empty",    "Named",           "Offset",
                                           "Open",     "PortName", "\xF0\x9F\x98\x80"};
   std::vector<std::string> keys;
   for (uint32_t key : layout.keys) keys.push_back(layout.texts.at(key));
@@ -364,22 +375,25 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   EXPECT_EQ(layout.texts.size(), 7u + 3u);  // the keys, then a port name for each port
   // Port 1, by kind: unsigned, empty, a named scalar carried, int, bool, text, a sequence.
   const std::size_t first = 7;
-  const std::vector<unsigned char> kinds = {VEXLO_FLAT_UNSIGNED,
-                                            VEXLO_FLAT_EMPTY,
-                                            VEXLO_FLAT_CARRIED | (VEXLO_KIND_UNSIGNED + 1),
-                                            VEXLO_FLAT_INT,
-                                            VEXLO_FLAT_BOOL,
-                                            VEXLO_FLAT_TEXT,
-                                            VEXLO_FLAT_CARRIED | (VEXLO_KIND_SEQUENCE_UNSIGNED + 1)};
-  EXPECT_EQ(std::vector<unsigned char>(layout.kinds.begin() + first,
-                                       layout.kinds.begin() + first + 7),
-            kinds);
+  const std::vector<unsigned char> kinds = {
+      VEXLO_FLAT_UNSIGNED,
+      VEXLO_FLAT_EMPTY,
+      VEXLO_FLAT_CARRIED | (VEXLO_KIND_UNSIGNED + 1),
+      VEXLO_FLAT_INT,
+      VEXLO_FLAT_BOOL,
+      VEXLO_FLAT_TEXT,
+      VEXLO_FLAT_CARRIED | (VEXLO_KIND_SEQUENCE_UNSIGNED + 1)};
+  EXPECT_EQ(
+      std::vector<unsigned char>(layout.kinds.begin() + first, layout.kinds.begin() + first + 7),
+      kinds);
   EXPECT_EQ(layout.values[first + 0], 9601u);
   EXPECT_EQ(layout.values[first + 1], 0u);
   EXPECT_EQ(layout.values[first + 2], 2u);  // the third node: two for port 0 came before
   EXPECT_EQ(layout.values[first + 3], 0x80000000u);
   EXPECT_EQ(layout.values[first + 4], 1u);
-  EXPECT_EQ(layout.texts.at(layout.values[first + 5]), "COM\xC3\xA9" "1");
+  EXPECT_EQ(layout.texts.at(layout.values[first + 5]),
+            "COM\xC3\xA9"
+            "1");
   ASSERT_EQ(layout.nodes.size(), 6u);
   // A carried node is what vexlo_property_get_node gives for the property.
   vexlo_message* message = nullptr;
@@ -484,8 +498,8 @@ TEST(FlatBufferTest, CountsIndicesAndTextsThatDoNotFitAreRefused) {
   // Texts: a separator inside one (one text more than the header says), a byte that is no
   // UTF-8, an overlong form, a surrogate, and the pool's last separator gone.
   ASSERT_EQ(layout.texts[0], "a");
-  for (const std::string& text : {std::string("\xFF"), std::string("\x80"), std::string("\xC0"),
-                                  std::string("\xED")}) {
+  for (const std::string& text :
+       {std::string("\xFF"), std::string("\x80"), std::string("\xC0"), std::string("\xED")}) {
     std::string bad = flat;
     bad[pool] = text[0];
     EXPECT_TRUE(Malformed(bad)) << "text byte " << static_cast<int>(text[0] & 0xFF);
