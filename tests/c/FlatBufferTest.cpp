@@ -23,6 +23,7 @@
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
+#include "support/FlatCalls.h"
 #include "vexlo_c.h"
 
 namespace {
@@ -36,60 +37,18 @@ std::string ReadGolden(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What a call of the C interface came to: its code, and the bytes or the error message.
-struct Outcome {
-  int code = VEXLO_OK;
-  std::string bytes;  // VEXLO_OK: the output
-  std::string error;  // else: vexlo_last_error_message()
+using FlatCalls::Data;
+using FlatCalls::Handed;
+using FlatCalls::Outcome;
 
-  bool operator==(const Outcome& other) const {
-    return code == other.code && bytes == other.bytes && error == other.error;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  return out << "code " << o.code << " (" << o.bytes.size() << " bytes) " << o.error;
-}
-
-// (Called after the call that fills `bytes` and `size`, never with it as an argument beside
-// them: the order in which arguments are read is unspecified.)
-Outcome Handed(int code, uint8_t* bytes, std::size_t size) {
-  Outcome outcome;
-  outcome.code = code;
-  if (code == VEXLO_OK) {
-    outcome.bytes.assign(reinterpret_cast<const char*>(bytes), size);
-    vexlo_free(bytes);
-  } else {
-    outcome.error = vexlo_last_error_message();
-  }
-  return outcome;
-}
-
-const uint8_t* Data(const std::string& bytes) {
-  return reinterpret_cast<const uint8_t*>(bytes.data());
-}
-
-// vexlo_decode, then vexlo_encode: the direct road's message, written again.
 Outcome Direct(const std::string& bytes, int form = VEXLO_BINARY, int message_class = -1,
                const vexlo_limits* limits = nullptr) {
-  vexlo_message* message = nullptr;
-  const int code = vexlo_decode(Data(bytes), bytes.size(), form, message_class, limits, &message);
-  if (code != VEXLO_OK) return Handed(code, nullptr, 0);
-  uint8_t* out = nullptr;
-  std::size_t size = 0;
-  const int encoded = vexlo_encode(message, form, &out, &size);
-  Outcome outcome = Handed(encoded, out, size);
-  vexlo_message_free(message);
-  return outcome;
+  return FlatCalls::Direct(Data(bytes), bytes.size(), form, message_class, limits);
 }
 
 Outcome ToFlat(const std::string& bytes, int form = VEXLO_BINARY, int message_class = -1,
                const vexlo_limits* limits = nullptr) {
-  uint8_t* flat = nullptr;
-  std::size_t size = 0;
-  const int code =
-      vexlo_decode_flat(Data(bytes), bytes.size(), form, message_class, limits, &flat, &size);
-  return Handed(code, flat, size);
+  return FlatCalls::ToFlat(Data(bytes), bytes.size(), form, message_class, limits);
 }
 
 // The flat buffer's message written, from memory of exactly the buffer's size.
@@ -97,10 +56,7 @@ Outcome FromFlat(const std::string& flat, int form = VEXLO_BINARY,
                  const vexlo_limits* limits = nullptr) {
   const std::unique_ptr<uint8_t[]> exact(new uint8_t[flat.size() + (flat.empty() ? 1 : 0)]);
   if (!flat.empty()) std::memcpy(exact.get(), flat.data(), flat.size());
-  uint8_t* out = nullptr;
-  std::size_t size = 0;
-  const int code = vexlo_encode_flat(exact.get(), flat.size(), form, limits, &out, &size);
-  return Handed(code, out, size);
+  return FlatCalls::FromFlat(exact.get(), flat.size(), form, limits);
 }
 
 // The flat road: wire bytes to a flat buffer and back.
