@@ -1,6 +1,6 @@
 // The frames of the browse service: a 4-byte big-endian length, then the binary wire form of
 // one message, written and read by the direct road (VexloWire.h) without a tree. Shared by
-// browse_client and vexlo-browsed.
+// vexlo-browsed and the client library (browse/client/).
 #ifndef VEXLOCOMMON_BROWSE_FRAME_H_
 #define VEXLOCOMMON_BROWSE_FRAME_H_
 
