@@ -467,8 +467,8 @@ int main(int argc, char** argv) {
     try {
       listening = std::make_unique<Server>(
           io, static_cast<unsigned short>(port),
-          Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)},
-          watch, findPorts, log);
+          Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)}, watch,
+          findPorts, log);
     } catch (const std::system_error& error) {
       std::string reason = error.code().message();
       if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
