@@ -65,8 +65,8 @@ TEST(BrowseUpdatesTest, OnlyBrowsesWhoseLastListDiffersAreTold) {
   updates.Follow({{1, 1, 1}, {1, 1, 2}}, two);  // browse 2 started with the newer list
   // A list equal to what was sent, even when another enumeration made it, tells nobody new.
   EXPECT_EQ(updates.Offer(List({Port(L"ttyS0"), Port(L"ttyUSB0")})), 1u);
-  EXPECT_EQ(Drain(updates), (std::vector<std::pair<unsigned int, std::wstring>>{
-                                {1, L"ttyS0 ttyUSB0 "}}));
+  EXPECT_EQ(Drain(updates),
+            (std::vector<std::pair<unsigned int, std::wstring>>{{1, L"ttyS0 ttyUSB0 "}}));
   EXPECT_EQ(updates.Offer(two), 0u);
   // Changed and changed back before it was sent: nothing is owed.
   EXPECT_EQ(updates.Offer(List({Port(L"ttyS0", L"renamed"), Port(L"ttyUSB0")})), 2u);
@@ -104,8 +104,8 @@ TEST(PortWatchTest, DeviceEventsOfTheTtyAndUsbSubsystemsConcernPorts) {
 
 TEST(PortWatchTest, AChangeIsToldByPortName) {
   const std::vector<SerialPort> before = {Port(L"ttyACM0"), Port(L"ttyS0"), Port(L"ttyUSB0")};
-  const std::vector<SerialPort> after = {Port(L"ttyS0", L"new"), Port(L"ttyUSB0"),
-                                         Port(L"ttyUSB1"), Port(L"tty\nX")};
+  const std::vector<SerialPort> after = {Port(L"ttyS0", L"new"), Port(L"ttyUSB0"), Port(L"ttyUSB1"),
+                                         Port(L"tty\nX")};
   EXPECT_EQ(DescribeChange(before, after), "+ttyUSB1 +tty\\nX -ttyACM0 ~ttyS0");
   EXPECT_EQ(DescribeChange(before, before), "");
 }

@@ -425,7 +425,7 @@ def receive_reply(peer):
     return name, members, bags
 
 
-def open_browse(server):
+def open_browse(server, seconds=1):
     """A connection of ours with one browse open; the socket, its number, the browse's
     identifiers and the ports of its first response."""
     peer, number = server.connect()
@@ -444,7 +444,7 @@ def open_browse(server):
     name, status, _ = receive_reply(peer)
     assert name == "BrowseStatusOut" and status["BrowseStatus"] == "started", status
     ids = (service, session, status["BrowseId"])
-    return peer, number, ids, expect_update(peer, ids, 1)
+    return peer, number, ids, expect_update(peer, ids, seconds)
 
 
 def expect_update(peer, ids, seconds):
@@ -951,8 +951,8 @@ REGISTRY_PORTS = {r"\Device\Serial7": "COM27", r"\Device\USBSER003": "COM31",
                   r"\Device\VCP0": "COM4"}
 
 
-def wine_reg(args, *words):
-    subprocess.run([args.wrapper, "reg", *words], check=True, timeout=60,
+def wine_reg(args, *words, check=True):
+    subprocess.run([args.wrapper, "reg", *words], check=check, timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -976,11 +976,37 @@ def case_registry(args):
                     windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
+def case_registry_updates(args):
+    """The Windows server under Wine tells an open browse a port added under SERIALCOMM by
+    another process, and its removal: the key's change notification, no rescan."""
+    assert args.wrapper, "registry-updates needs --wrapper (the build's wine-run.sh)"
+    value, name = r"\Device\Serial41", "COM41"
+    wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+    server = Server(args, "--rescan", "0")
+    try:
+        server.wait_for(r"^watching: the SERIALCOMM registry key, no rescan$", seconds=LINE_SECONDS)
+        peer, _, ids, first = open_browse(server, seconds=CLIENT_SECONDS)
+        with peer:
+            assert name not in port_names(first), first
+            try:
+                wine_reg(args, "add", REGISTRY_KEY, "/v", value, "/t", "REG_SZ", "/d", name, "/f")
+                added = expect_update(peer, ids, 10)
+            finally:
+                wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+            assert port_names(added) == sorted(port_names(first) + [name],
+                                               key=lambda n: (n.rstrip("0123456789"),
+                                                              int(n[3:]))), added
+            assert port_names(expect_update(peer, ids, 10)) == port_names(first)
+        server.wait_for(rf"^ports changed: -{name}, 1 browse told$")
+    finally:
+        server.stop_cleanly()
+
+
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
          "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "updates": case_updates,
          "netlink": case_netlink,
-         "registry": case_registry}
+         "registry": case_registry, "registry-updates": case_registry_updates}
 
 
 def main():
