@@ -8,7 +8,7 @@
 
 #include "service_model/internal/Utf8.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 bool operator==(const SerialPort& a, const SerialPort& b) {
   auto fields = [](const SerialPort& p) {
@@ -183,4 +183,4 @@ std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
   return records;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

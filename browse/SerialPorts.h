@@ -17,7 +17,7 @@
 #include <filesystem>
 #endif
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // What the system tells of one port. An empty text or an empty number is a property the
 // system did not tell, and the port's record leaves it out.
@@ -96,6 +96,6 @@ void SortPorts(std::vector<SerialPort>& ports);
 std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
     std::vector<SerialPort> ports);
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
 #endif  // VEXLOCOMMON_BROWSE_SERIAL_PORTS_H_

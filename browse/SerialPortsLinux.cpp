@@ -11,7 +11,7 @@
 
 #include "SerialPorts.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace fs = std::filesystem;
 
@@ -175,4 +175,4 @@ std::vector<SerialPort> FindSerialPorts(const fs::path& sysfsRoot, const fs::pat
   return ports;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

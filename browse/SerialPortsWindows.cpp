@@ -5,6 +5,7 @@
 // key, its friendly name, manufacturer, bus-reported description, service, hardware ids,
 // instance id and location. A port in the registry that SetupAPI does not know (or no longer
 // knows) still appears, with what the registry tells.
+#include <algorithm>
 #include <cwchar>
 #include <map>
 #include <memory>
@@ -23,7 +24,7 @@
 
 #include "SerialPorts.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -60,23 +61,25 @@ std::wstring DeviceStem(std::wstring device) {
 std::wstring RegistryProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
   wchar_t data[kMaxText];
   DWORD type = 0;
+  DWORD bytes = 0;
   if (!SetupDiGetDeviceRegistryPropertyW(set, &device, property, &type,
-                                         reinterpret_cast<BYTE*>(data), sizeof data, nullptr) ||
+                                         reinterpret_cast<BYTE*>(data), sizeof data, &bytes) ||
       (type != REG_SZ && type != REG_MULTI_SZ)) {
     return {};  // none, too long, or no text
   }
-  return Clean(data, kMaxText);
+  return Clean(data, std::min<std::size_t>(bytes, sizeof data) / sizeof(wchar_t));
 }
 
 std::wstring BusReportedDescription(HDEVINFO set, SP_DEVINFO_DATA& device) {
   wchar_t data[kMaxText];
   DEVPROPTYPE type = 0;
+  DWORD bytes = 0;
   if (!SetupDiGetDevicePropertyW(set, &device, &DEVPKEY_Device_BusReportedDeviceDesc, &type,
-                                 reinterpret_cast<BYTE*>(data), sizeof data, nullptr, 0) ||
+                                 reinterpret_cast<BYTE*>(data), sizeof data, &bytes, 0) ||
       type != DEVPROP_TYPE_STRING) {
     return {};
   }
-  return Clean(data, kMaxText);
+  return Clean(data, std::min<std::size_t>(bytes, sizeof data) / sizeof(wchar_t));
 }
 
 // The PortName value of the device's own registry key.
@@ -99,9 +102,9 @@ std::wstring PortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
 // What SetupAPI tells of the present devices of `guid`, by upper-case port name; a device that
 // goes away while it is read tells nothing more.
 void AddDevices(const GUID& guid, DWORD flags, std::map<std::wstring, SerialPort>& found) {
-  const DeviceSet set(SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | flags),
-                      &SetupDiDestroyDeviceInfoList);
-  if (set.get() == INVALID_HANDLE_VALUE) return;
+  const HDEVINFO devices = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | flags);
+  if (devices == INVALID_HANDLE_VALUE) return;
+  const DeviceSet set(devices, &SetupDiDestroyDeviceInfoList);
   for (DWORD index = 0; index < kMaxPorts && found.size() < kMaxPorts; ++index) {
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
@@ -166,4 +169,4 @@ std::vector<SerialPort> FindSerialPorts() {
   return ports;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

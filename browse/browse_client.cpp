@@ -21,7 +21,7 @@
 namespace {
 
 using asio::ip::tcp;
-using namespace BrowseExample;
+using namespace VexloBrowse;
 
 // The next reply, read into a `Reply` by the direct road, then printed as its tree: the class
 // is the one the request calls for, and the root's name must agree.

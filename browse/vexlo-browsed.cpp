@@ -34,7 +34,7 @@
 namespace {
 
 using asio::ip::tcp;
-using namespace BrowseExample;
+using namespace VexloBrowse;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxConnections = 32;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace BrowseExample;
+using namespace VexloBrowse;
 using ServiceModel::DataTypes::AnyType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;

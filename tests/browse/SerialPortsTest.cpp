@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace BrowseExample;
+using namespace VexloBrowse;
 
 struct Case {
   DeviceStrings strings;
