@@ -6,7 +6,7 @@
 // Its Asio brings windows.h, after the winsock2.h that must come first.
 #include "PortWatch.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::unique_ptr<ChangeNotices> OpenChangeNotices(asio::io_context& io, const Wat
   return std::make_unique<RegistryNotices>(io, std::move(notice));
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace BrowseExample;
+using namespace VexloBrowse;
 
 SerialPort Port(const wchar_t* name, const wchar_t* product = L"") {
   SerialPort port;
