@@ -106,8 +106,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Read();
   void Received(std::size_t bytes);
   void Answer();
-  // Writes what waits, replies to requests first, then the browses' updates, one frame at a
-  // time, so that a list newer than an unsent one replaces it.
+  // Writes what waits: replies to requests first, then the updates of every browse that has
+  // one. A list that comes while a write is under way waits, replacing an older unsent one.
   void Pump();
   void Write();
   // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
@@ -368,14 +368,18 @@ void Connection::Pump() {
   if (m_WritingReply) {
     m_Out.swap(m_Replies);
   } else {
+    // Every browse's update in one write: each is sent from here on, and a later change
+    // waits for the next write.
     BrowseKey key;
     PortList ports;
-    if (!m_Updates.Next(key, ports)) return;
-    try {
-      m_Out = EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
-    } catch (const std::exception& error) {
-      return Close(std::string("an update not written: ") + error.what());
+    while (m_Updates.Next(key, ports)) {
+      try {
+        m_Out += EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
+      } catch (const std::exception& error) {
+        return Close(std::string("an update not written: ") + error.what());
+      }
     }
+    if (m_Out.empty()) return;
   }
   m_Writing = true;
   m_Written = 0;
