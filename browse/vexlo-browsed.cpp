@@ -255,6 +255,10 @@ Connection::Connection(Server& server, tcp::socket socket, unsigned long number)
 }
 
 void Connection::Start() {
+  // Each write is whole frames: waiting for the client's acknowledgement of the last one before
+  // sending more (Nagle's algorithm against a delayed ACK) would hold an update back ~40 ms.
+  std::error_code ignored;
+  m_Socket.set_option(tcp::no_delay(true), ignored);
   Watch();
   Read();
 }
