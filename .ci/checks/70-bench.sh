@@ -17,7 +17,7 @@ if [[ -x build/asan/bin/vexlo_bench ]]; then
 fi
 
 # The browse server's cost of one change (bench/browse_updates.py), a small run so that the
-# script does not rot: under a second.
-cmake --build --preset release --target vexlo-browsed
-python3 bench/browse_updates.py --server build/release/bin/vexlo-browsed --browses 64 \
+# script does not rot: under a second, with the server the test command built (figures are
+# taken from a Release build, docs/service.md).
+python3 bench/browse_updates.py --server build/dev/bin/vexlo-browsed --browses 64 \
   --connections 4 --changes 4

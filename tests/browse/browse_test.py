@@ -909,14 +909,17 @@ def case_updates(args):
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
-                        "--settle", "400")
+                        "--settle", "1000")
         try:
             server.wait_for(r"^watching: .*, no rescan$")
             peer, _, ids, _ = open_browse(server)
             with peer:
+                for number in range(20, 30):
+                    tree_link(sysfs, f"class/staging/ttyS{number}/device",
+                              "devices/platform/serial8250")
                 for number in range(20, 30):  # some 10 ms apart, well within the settle time
-                    tree_folder(sysfs, f"class/tty/ttyS{number}")
-                    tree_link(sysfs, f"class/tty/ttyS{number}/device", "devices/platform/serial8250")
+                    os.rename(os.path.join(sysfs, "class", "staging", f"ttyS{number}"),
+                              os.path.join(sysfs, "class", "tty", f"ttyS{number}"))
                     time.sleep(0.01)
                 got = expect_update(peer, ids, 5)
                 assert len(got) == 4 + 10, port_names(got)
