@@ -268,7 +268,13 @@ void Connection::Close(const std::string& why) {
   std::error_code ignored;
   m_Socket.close(ignored);
   m_Deadline.cancel();
-  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why);
+  // How many lists a newer one replaced before they could be sent: what a client that does
+  // not read would otherwise have cost.
+  const std::size_t replaced = m_Updates.Replaced();
+  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why +
+               (replaced == 0 ? std::string()
+                              : " (" + std::to_string(replaced) +
+                                    " updates replaced by newer ones before they were sent)"));
   m_Server.Forget(this);  // the caller's handler still holds this connection
 }
 
