@@ -715,8 +715,8 @@ def tree_folder(root, path):
 def tree_link(root, path, target):
     """A relative symbolic link at `path` to `target`, both within `root`, as sysfs has them."""
     os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(os.path.join(root, path))),
-               os.path.join(root, path))
+    at = os.path.join(root, path)
+    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(at)), at)
 
 
 def tree_attribute(root, path, data):
@@ -1024,9 +1024,10 @@ def case_unread(args):
                 if number not in server.closed:
                     server.wait_for(rf"connection {number} closed", seconds=10)
                 line = next(line for line in server.seen if f"connection {number} closed" in line)
-                match = re.fullmatch(rf"connection {number} closed: its replies not taken for "
-                                     rf"{DEADLINE_IDLE_SECONDS} s \(--idle-timeout\) \((\d+) "
-                                     r"updates replaced by newer ones before they were sent\)", line)
+                match = re.fullmatch(
+                    rf"connection {number} closed: its replies not taken for "
+                    rf"{DEADLINE_IDLE_SECONDS} s \(--idle-timeout\) \((\d+) "
+                    r"updates replaced by newer ones before they were sent\)", line)
                 assert match, line
                 # Each change replaced at most one list per browse.
                 assert 0 < int(match.group(1)) <= 61 * change, (line, change)
