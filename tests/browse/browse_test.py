@@ -968,14 +968,19 @@ def case_netlink(args):
         inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
                                 "netlink", "--server", args.server, "--client", args.client],
                                env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
-        assert inner.returncode == 0, f"in the namespace: exit {inner.returncode}"
-        return 0
+        assert inner.returncode in (0, SKIPPED), f"in the namespace: exit {inner.returncode}"
+        return inner.returncode
     loopback_up()
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
         try:
-            server.wait_for(r"^watching: kernel device events, changes in .*, no rescan$")
+            watching = server.wait_for(r"^watching: ")
+            if watching.startswith("watching: no kernel device events"):
+                print(f"netlink: skipped, the namespace gives no device events: {watching}")
+                return SKIPPED
+            assert re.fullmatch(r"watching: kernel device events, changes in .*, no rescan",
+                                watching), watching
             peer, _, ids, _ = open_browse(server)
             with peer:
                 # Below the USB device: no watched folder sees it.
