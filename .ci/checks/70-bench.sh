@@ -18,6 +18,6 @@ fi
 
 # The browse server's cost of one change (bench/browse_updates.py), a small run so that the
 # script does not rot: under a second, with the server the test command built (figures are
-# taken from a Release build, docs/service.md).
+# taken from a Release build, docs/benchmarks.md).
 python3 bench/browse_updates.py --server build/dev/bin/vexlo-browsed --browses 64 \
   --connections 4 --changes 4
