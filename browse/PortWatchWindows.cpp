@@ -3,8 +3,7 @@
 // watched with its subtree until SERIALCOMM appears.
 #include <utility>
 
-#include <windows.h>
-
+// Its Asio brings windows.h, after the winsock2.h that must come first.
 #include "PortWatch.h"
 
 namespace VexloBrowse {
@@ -29,10 +28,11 @@ class RegistryNotices : public ChangeNotices {
 
   std::string Describe() const override { return m_Armed ? "the SERIALCOMM registry key" : ""; }
 
+  // The key first: closing it ends the notification that would signal the event.
   void Close() override {
+    CloseKey();
     std::error_code ignored;
     m_Wake.close(ignored);
-    CloseKey();
   }
 
  private:

@@ -5,10 +5,10 @@
 // that holds no request, a client silent for longer than --idle-timeout (no byte received
 // while it holds no browse, or none of its replies taken) and a frame that takes longer than
 // --frame-timeout to arrive end that connection only. When all 32 slots are taken, a new
-// connection takes the slot of the oldest connection that has completed no request or update,
-// or when every one has, of the one whose last completed request or update lies furthest back.
-// The log has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the
-// server.
+// connection takes the slot of the oldest connection that has completed no request (an update
+// taken counts as one), or when every one has, of the one whose last completed request lies
+// furthest back. The log has a thread of its own and never holds the server up. SIGINT and
+// SIGTERM stop the server.
 //
 //   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--settle 250]
 //                 [--rescan 5] [--sysfs-root /sys] [--dev-root /dev]
@@ -73,7 +73,8 @@ constexpr const char* kHelp =
     "new one takes the slot of the oldest connection that has completed no request, or, when\n"
     "each has completed one, of the one whose last completed request lies furthest back. So\n"
     "idle connections never push out a client that works; to hold every slot against it, each\n"
-    "of 32 connections must keep completing requests more often than that client does.\n";
+    "of 32 connections must keep completing requests more often than that client does. An\n"
+    "update that a browse takes counts as a completed request.\n";
 
 std::string Seconds(Clock::duration span) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";
@@ -94,7 +95,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Close(const std::string& why);
 
   unsigned long Number() const { return m_Number; }
-  // When its last request completed (its replies all taken), or when it was accepted.
+  // When its last request completed (its replies all taken) or its last update was taken, or
+  // when it was accepted.
   Clock::time_point LastDone() const { return m_LastDone; }
   bool Completed() const { return m_Completed; }
   // Hands `ports` to the connection's open browses; how many will be sent it.
@@ -105,10 +107,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Read();
   void Received(std::size_t bytes);
   void Answer();
-  // Writes what waits, replies to requests first, then the browses' updates, one frame at a
-  // time, so that a list newer than an unsent one replaces it.
+  // Writes what waits: replies to requests first, then the updates of every browse that has
+  // one. A list that comes while a write is under way waits, replacing an older unsent one.
   void Pump();
   void Write();
+  void Wrote(std::size_t bytes);
   // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
   // state of the moment decides (Expired), so that bytes need not re-arm it.
   void Watch();
@@ -254,6 +257,10 @@ Connection::Connection(Server& server, tcp::socket socket, unsigned long number)
 }
 
 void Connection::Start() {
+  // Each write is whole frames: waiting for the client's acknowledgement of the last one before
+  // sending more (Nagle's algorithm against a delayed ACK) would hold an update back ~40 ms.
+  std::error_code ignored;
+  m_Socket.set_option(tcp::no_delay(true), ignored);
   Watch();
   Read();
 }
@@ -263,7 +270,13 @@ void Connection::Close(const std::string& why) {
   std::error_code ignored;
   m_Socket.close(ignored);
   m_Deadline.cancel();
-  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why);
+  // How many lists a newer one replaced before they could be sent: what a client that does
+  // not read would otherwise have cost.
+  const std::size_t replaced = m_Updates.Replaced();
+  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why +
+               (replaced == 0 ? std::string()
+                              : " (" + std::to_string(replaced) +
+                                    " updates replaced by newer ones before they were sent)"));
   m_Server.Forget(this);  // the caller's handler still holds this connection
 }
 
@@ -367,14 +380,18 @@ void Connection::Pump() {
   if (m_WritingReply) {
     m_Out.swap(m_Replies);
   } else {
+    // Every browse's update in one write: each is sent from here on, and a later change
+    // waits for the next write.
     BrowseKey key;
     PortList ports;
-    if (!m_Updates.Next(key, ports)) return;
-    try {
-      m_Out = EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
-    } catch (const std::exception& error) {
-      return Close(std::string("an update not written: ") + error.what());
+    while (m_Updates.Next(key, ports)) {
+      try {
+        m_Out += EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
+      } catch (const std::exception& error) {
+        return Close(std::string("an update not written: ") + error.what());
+      }
     }
+    if (m_Out.empty()) return;
   }
   m_Writing = true;
   m_Written = 0;
@@ -388,20 +405,23 @@ void Connection::Write() {
   m_Socket.async_write_some(asio::buffer(m_Out.data() + m_Written, m_Out.size() - m_Written),
                             [self = shared_from_this()](std::error_code error, std::size_t bytes) {
                               if (error) return self->Close(error.message());
-                              self->m_LastByte = Clock::now();
-                              self->m_Written += bytes;
-                              if (self->m_Written < self->m_Out.size()) return self->Write();
-                              self->m_Writing = false;
-                              // A request answered and an update taken both count as work done, for
-                              // eviction.
-                              self->m_Completed = true;
-                              self->m_LastDone = self->m_LastByte;
-                              if (self->m_WritingReply && self->m_ReadPaused) {
-                                self->m_ReadPaused = false;
-                                self->Read();
-                              }
-                              self->Pump();
+                              self->Wrote(bytes);
                             });
+}
+
+void Connection::Wrote(std::size_t bytes) {
+  m_LastByte = Clock::now();
+  m_Written += bytes;
+  if (m_Written < m_Out.size()) return Write();
+  m_Writing = false;
+  // A request answered and an update taken both count as work done, for eviction.
+  m_Completed = true;
+  m_LastDone = m_LastByte;
+  if (m_WritingReply && m_ReadPaused) {
+    m_ReadPaused = false;
+    Read();
+  }
+  Pump();
 }
 
 }  // namespace
@@ -435,7 +455,7 @@ int main(int argc, char** argv) {
       !NumberOption(kProgram, options, "--port", 0, 65535, "a port number", port) ||
       !NumberOption(kProgram, options, "--idle-timeout", 1, 86400, kSeconds, idleSeconds) ||
       !NumberOption(kProgram, options, "--frame-timeout", 1, 86400, kSeconds, frameSeconds) ||
-      !NumberOption(kProgram, options, "--settle", 0, 60000, "a number of milliseconds",
+      !NumberOption(kProgram, options, "--settle", 0, 60000, "a whole number of milliseconds",
                     settleMs) ||
       !NumberOption(kProgram, options, "--rescan", 0, 86400, kSeconds, rescanSeconds)) {
     return 2;

@@ -4,8 +4,8 @@
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH] [--client-wrapper PATH]
 
 CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports,
-signals, updates, netlink (Linux) and registry, registry-updates (the Windows server under Wine:
---wrapper names the build's wine-run.sh). netlink runs itself again in a private network
+signals, updates, unread, netlink (Linux) and registry, registry-updates (the Windows server under
+Wine: --wrapper names the build's wine-run.sh). netlink runs itself again in a private network
 namespace and exits with 77 (skipped) where that is not permitted. --client-wrapper runs the
 client (the Windows vexlo-browse.exe under Wine, for exchange and ports).
 Every wait and loop is bounded, and every process started here is ended here.
@@ -419,7 +419,7 @@ def receive_reply(peer, kinds=False):
     return name, members, bags
 
 
-def open_browse(server):
+def open_browse(server, seconds=1):
     """A connection of ours with one browse open; the socket, its number, the browse's
     identifiers and the ports of its first response."""
     peer, number = server.connect()
@@ -438,7 +438,7 @@ def open_browse(server):
     name, status, _ = receive_reply(peer)
     assert name == "BrowseStatusOut" and status["BrowseStatus"] == "started", status
     ids = (service, session, status["BrowseId"])
-    return peer, number, ids, expect_update(peer, ids, 1)
+    return peer, number, ids, expect_update(peer, ids, seconds)
 
 
 def expect_update(peer, ids, seconds):
@@ -601,6 +601,8 @@ def case_messages(args):
                  r"in use \(--port 0 picks a free port\)"),
                 (args.server, ["--port", "0", "--idle-timeout", "abc"], 2,
                  r'vexlo-browsed: bad --idle-timeout "abc": a whole number of seconds, 1 to 86400'),
+                (args.server, ["--port", "0", "--settle", "1e3"], 2,
+                 r'vexlo-browsed: bad --settle "1e3": a whole number of milliseconds, 0 to 60000'),
                 (args.server, ["--port", "70000"], 2,
                  r'vexlo-browsed: bad --port "70000": a port number, 0 to 65535'),
                 (args.server, ["--port", "0", "--sysfs-root", os.path.join(empty, "none")], 2,
@@ -704,8 +706,8 @@ def tree_folder(root, path):
 def tree_link(root, path, target):
     """A relative symbolic link at `path` to `target`, both within `root`, as sysfs has them."""
     os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(os.path.join(root, path))),
-               os.path.join(root, path))
+    at = os.path.join(root, path)
+    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(at)), at)
 
 
 def tree_attribute(root, path, data):
@@ -906,14 +908,17 @@ def case_updates(args):
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
-                        "--settle", "400")
+                        "--settle", "1000")
         try:
             server.wait_for(r"^watching: .*, no rescan$")
             peer, _, ids, _ = open_browse(server)
             with peer:
+                for number in range(20, 30):
+                    tree_link(sysfs, f"class/staging/ttyS{number}/device",
+                              "devices/platform/serial8250")
                 for number in range(20, 30):  # some 10 ms apart, well within the settle time
-                    tree_folder(sysfs, f"class/tty/ttyS{number}")
-                    tree_link(sysfs, f"class/tty/ttyS{number}/device", "devices/platform/serial8250")
+                    os.rename(os.path.join(sysfs, "class", "staging", f"ttyS{number}"),
+                              os.path.join(sysfs, "class", "tty", f"ttyS{number}"))
                     time.sleep(0.01)
                 got = expect_update(peer, ids, 5)
                 assert len(got) == 4 + 10, port_names(got)
@@ -962,14 +967,19 @@ def case_netlink(args):
         inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
                                 "netlink", "--server", args.server, "--client", args.client],
                                env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
-        assert inner.returncode == 0, f"in the namespace: exit {inner.returncode}"
-        return 0
+        assert inner.returncode in (0, SKIPPED), f"in the namespace: exit {inner.returncode}"
+        return inner.returncode
     loopback_up()
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
         try:
-            server.wait_for(r"^watching: kernel device events, changes in .*, no rescan$")
+            watching = server.wait_for(r"^watching: ")
+            if watching.startswith("watching: no kernel device events"):
+                print(f"netlink: skipped, the namespace gives no device events: {watching}")
+                return SKIPPED
+            assert re.fullmatch(r"watching: kernel device events, changes in .*, no rescan",
+                                watching), watching
             peer, _, ids, _ = open_browse(server)
             with peer:
                 # Below the USB device: no watched folder sees it.
@@ -984,6 +994,49 @@ def case_netlink(args):
         finally:
             server.stop_cleanly()
     return 0
+
+
+def case_unread(args):
+    """A watcher that takes none of its updates holds one unsent list per browse, newer ones
+    replacing older, until --idle-timeout ends it for the replies it did not take."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
+                        "--settle", "0", idle=DEADLINE_IDLE_SECONDS)
+        try:
+            peer, number, ids, _ = open_browse(server)
+            with peer:
+                service, session, _ = ids
+                for _ in range(60):  # 61 browses in all: a change costs some 80 KB of frames
+                    peer.sendall(request_frame("StartBrowseIn", ("ServiceId", service),
+                                               ("SessionId", session), ("BrowseId", 0),
+                                               ("BrowseParameters", "")))
+                    assert receive_reply(peer)[0] == "BrowseStatusOut"
+                    assert receive_reply(peer)[0] == "BrowseResponseOut"
+                peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                tree_link(sysfs, "class/staging/ttyS30/device", "devices/platform/serial8250")
+                inside = os.path.join(sysfs, "class", "tty", "ttyS30")
+                aside = os.path.join(sysfs, "class", "staging", "ttyS30")
+                deadline = time.monotonic() + 60
+                change = 0
+                while number not in server.closed and time.monotonic() < deadline:
+                    os.rename(*((aside, inside) if change % 2 == 0 else (inside, aside)))
+                    change += 1
+                    time.sleep(0.02)
+                    while server.next_line(0) is not None:
+                        pass
+                if number not in server.closed:
+                    server.wait_for(rf"connection {number} closed", seconds=10)
+                line = next(line for line in server.seen if f"connection {number} closed" in line)
+                match = re.fullmatch(
+                    rf"connection {number} closed: its replies not taken for "
+                    rf"{DEADLINE_IDLE_SECONDS} s \(--idle-timeout\) \((\d+) "
+                    r"updates replaced by newer ones before they were sent\)", line)
+                assert match, line
+                # Each change replaced at most one list per browse.
+                assert 0 < int(match.group(1)) <= 61 * change, (line, change)
+        finally:
+            server.stop_cleanly()
 
 
 def case_signals(args):
@@ -1008,8 +1061,8 @@ REGISTRY_PORTS = {r"\Device\Serial7": "COM27", r"\Device\USBSER003": "COM31",
                   r"\Device\VCP0": "COM4"}
 
 
-def wine_reg(args, *words):
-    subprocess.run([args.wrapper, "reg", *words], check=True, timeout=60,
+def wine_reg(args, *words, check=True):
+    subprocess.run([args.wrapper, "reg", *words], check=check, timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -1033,11 +1086,39 @@ def case_registry(args):
                     windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
+def case_registry_updates(args):
+    """The Windows server under Wine tells an open browse a port added under SERIALCOMM by
+    another process, and its removal: the key's change notification, no rescan."""
+    assert args.wrapper, "registry-updates needs --wrapper (the build's wine-run.sh)"
+    value, name = r"\Device\Serial41", "COM41"
+    wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+    server = Server(args, "--rescan", "0")
+    try:
+        server.wait_for(r"^watching: the SERIALCOMM registry key, no rescan$", seconds=LINE_SECONDS)
+        peer, _, ids, first = open_browse(server, seconds=CLIENT_SECONDS)
+        with peer:
+            assert name not in port_names(first), first
+            try:
+                wine_reg(args, "add", REGISTRY_KEY, "/v", value, "/t", "REG_SZ", "/d", name, "/f")
+                added = expect_update(peer, ids, 10)
+            finally:
+                wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+            assert port_names(added) == sorted(port_names(first) + [name],
+                                               key=lambda n: (n.rstrip("0123456789"),
+                                                              int(n[3:]))), added
+            assert port_names(expect_update(peer, ids, 10)) == port_names(first)
+        server.wait_for(rf"^ports changed: -{name}, 1 browse told$")
+    finally:
+        server.stop_cleanly()
+
+
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
          "slots": case_slots, "flood": case_flood, "messages": case_messages,
          "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "updates": case_updates,
-         "netlink": case_netlink, "registry": case_registry}
+         "unread": case_unread,
+         "netlink": case_netlink, "registry": case_registry,
+         "registry-updates": case_registry_updates}
 
 
 def main():
