@@ -2,7 +2,8 @@
 # The Windows zips as a user gets them, one per arch: `cmake --workflow --preset package-mingw`
 # builds build/package-mingw/VexloCommon-<version>-win32.zip, package-mingw64 the win64 zip in
 # build/package-mingw64/. Each must hold exactly the DLLs, their C++ runtime (with the arch's
-# libgcc DLL), vexlo-tree.exe, vexlo-browsed.exe (the browse server), the self-contained
+# libgcc DLL), vexlo-tree.exe, vexlo-browsed.exe (the browse server), vexlo-browse.exe (its
+# command, over VexloBrowseClient.dll), the self-contained
 # vexlo_c.dll, the import libraries (vexlo_c.lib for MSVC among them), the CMake packages, the
 # headers, and in doc/ the README, the guides of docs/, the copyright file and the API reference
 # (html/). Unpacked, tests/consumer builds against it with the MinGW-w64
@@ -55,10 +56,12 @@ check_zip() {
   echo "-- contents"
   listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
   local expected
-  expected=$(printf '%s\n' ServiceModel.dll VexloCommon.dll VexloWire.dll "$libgcc" \
-    libstdc++-6.dll libwinpthread-1.dll vexlo-browsed.exe vexlo-tree.exe vexlo_c.dll | LC_ALL=C sort | xargs)
+  expected=$(printf '%s\n' ServiceModel.dll VexloCommon.dll VexloWire.dll VexloBrowseClient.dll \
+    "$libgcc" libstdc++-6.dll libwinpthread-1.dll vexlo-browse.exe vexlo-browsed.exe vexlo-tree.exe \
+    vexlo_c.dll | LC_ALL=C sort | xargs)
   [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
-  expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a libvexlo_c.dll.a vexlo_c.lib"
+  expected="libServiceModel.dll.a libVexloBrowseClient.dll.a libVexloCommon.dll.a libVexloWire.dll.a"
+  expected+=" libvexlo_c.dll.a vexlo_c.lib"
   [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
   local package
   for package in ServiceModel VexloCommon; do
@@ -67,6 +70,7 @@ check_zip() {
   [[ $(ls -A "$root/include") == VexloCommon ]] || fail "include/ holds more than VexloCommon/"
   test -f "$root/include/VexloCommon/VexloCommon.h"
   test -f "$root/include/VexloCommon/VexloWire.h"
+  test -f "$root/include/VexloCommon/VexloBrowseClient.h"
   test -f "$root/include/VexloCommon/VexloCommonVersion.h"
   test -f "$root/include/VexloCommon/vexlo_c.h"
   test -f "$root/lib/pkgconfig/vexlo_c.pc"
@@ -132,6 +136,9 @@ PYTHON
   echo "-- the zip's vexlo-browsed.exe"
   printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$root/bin/vexlo-browsed.exe" --help | tr -d '\r')
   [[ $printed == "usage: vexlo-browsed "* ]] || fail "vexlo-browsed.exe --help: $printed"
+  echo "-- the zip's vexlo-browse.exe"
+  printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$root/bin/vexlo-browse.exe" --help | tr -d '\r')
+  [[ $printed == "usage: vexlo-browse "* ]] || fail "vexlo-browse.exe --help: $printed"
 
   echo "-- find_package with MinGW-w64, run under Wine"
   local consumer=$work/consumer
