@@ -207,12 +207,11 @@ std::string Value(const ServiceType* node, bool json) {
     return flag->GetValue() ? "true" : "false";
   }
   if (node == nullptr) return json ? "null" : "-";
+  // A node of another kind: its rendering, on one line.
   const std::string tree = ServiceModel::DataTypes::ToText(*node);
-  if (!json) return tree;
-  std::wstring wide;
   std::size_t bad = 0;
-  wide = ServiceModel::Internal::DecodeUtf8(tree.data(), tree.size(), &bad);
-  return Json(wide);
+  const std::wstring wide = ServiceModel::Internal::DecodeUtf8(tree.data(), tree.size(), &bad);
+  return json ? Json(wide) : Printable(wide);
 }
 
 const ServiceType* Find(const PortInfo& port, const wchar_t* key) {
