@@ -59,9 +59,13 @@ std::string Duration(std::chrono::milliseconds time) {
   return std::to_string(time.count()) + " ms";
 }
 
-// asio's texts begin with a capital ("Connection refused"); ours run on after a colon.
+// The system's texts begin with a capital ("Connection refused"), and end with a period and a
+// line break on Windows; ours run on after a colon.
 std::string Reason(const asio::error_code& error) {
   std::string text = error.message();
+  while (!text.empty() &&
+         (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+    text.pop_back();
   if (!text.empty()) text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
   return text;
 }
