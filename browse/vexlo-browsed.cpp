@@ -1,13 +1,16 @@
-// vexlo-browsed: answers browse clients on 127.0.0.1, several at once, one frame at a time per
-// connection, each connection with identifiers of its own (RequestHandler). A frame past
-// 16 MiB, one that holds no request, a client silent for longer than --idle-timeout (no byte
-// received, or none of its replies taken) and a frame that takes longer than --frame-timeout
-// to arrive end that connection only. When all 32 slots are taken, a new connection takes the
-// slot of the one whose last completed request (or acceptance) lies furthest back. The log
-// has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
+// vexlo-browsed: answers browse clients on 127.0.0.1, several at once, one request at a time per
+// connection, each connection with identifiers of its own (RequestHandler). While a browse is
+// open, each change of the machine's ports sends it the whole list again (PortWatch,
+// BrowseUpdates); requests are read while those updates are written. A frame past 16 MiB, one
+// that holds no request, a client silent for longer than --idle-timeout (no byte received
+// while it holds no browse, or none of its replies taken) and a frame that takes longer than
+// --frame-timeout to arrive end that connection only. When all 32 slots are taken, a new
+// connection takes the slot of the one whose last completed request or update (or
+// acceptance) lies furthest back. The log has a thread of its own and never holds the server
+// up. SIGINT and SIGTERM stop the server.
 //
-//   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
-//                 [--dev-root /dev]
+//   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--settle 250]
+//                 [--rescan 5] [--sysfs-root /sys] [--dev-root /dev]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -24,6 +27,7 @@
 #include "Frame.h"
 #include "LineLog.h"
 #include "Options.h"
+#include "PortWatch.h"
 #include "RequestHandler.h"
 #include "SerialPorts.h"
 
@@ -39,16 +43,22 @@ constexpr std::size_t kMaxConnections = 32;
 constexpr std::size_t kReadStep = 64 * 1024;
 
 constexpr const char* kUsage =
-    "vexlo-browsed --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
-    "[--sysfs-root DIR] [--dev-root DIR] (both Linux only)";
+    "vexlo-browsed --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] [--settle MS] "
+    "[--rescan SECONDS] [--sysfs-root DIR] [--dev-root DIR] (both Linux only)";
 constexpr const char* kHelp =
     "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
     "free one).\n"
     "  --idle-timeout SECONDS   the longest a connection may stay silent: no byte received,\n"
     "                           between frames or within one, or none of its replies taken\n"
-    "                           (default 30)\n"
+    "                           (default 30); one with a browse open waits for changes\n"
+    "                           without a limit while it takes what it is sent\n"
     "  --frame-timeout SECONDS  the longest one whole frame may take, from its first byte to\n"
     "                           its last (default 120: 16 MiB at 140 KiB/s)\n"
+    "  --settle MS              after a change of the ports, how long no further change must\n"
+    "                           come before each open browse is sent the new list (default\n"
+    "                           250; at most one list per browse in that time)\n"
+    "  --rescan SECONDS         how often the ports are enumerated whatever the system tells\n"
+    "                           (default 5, 0 for never)\n"
     "  --sysfs-root DIR         the sysfs tree whose tty class lists the ports (Linux only,\n"
     "                           default /sys)\n"
     "  --dev-root DIR           the dev tree whose serial/by-id links name the ports (Linux\n"
@@ -81,12 +91,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // When its last request completed (its replies all taken), or when it was accepted.
   Clock::time_point LastDone() const { return m_LastDone; }
   bool Completed() const { return m_Completed; }
+  // Hands `ports` to the connection's open browses; how many will be sent it.
+  std::size_t Offer(const PortList& ports);
 
  private:
   // Reads what the current frame still lacks, at most one step of it.
   void Read();
   void Received(std::size_t bytes);
   void Answer();
+  // Writes what waits, replies to requests first, then the browses' updates, one frame at a
+  // time, so that a list newer than an unsent one replaces it.
+  void Pump();
   void Write();
   // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
   // state of the moment decides (Expired), so that bytes need not re-arm it.
@@ -105,8 +120,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::string m_Body;
   std::string m_Replies;
   std::size_t m_Written = 0;
-  bool m_InFrame = false;  // a byte of the next frame came
-  bool m_Writing = false;  // replies are on their way out
+  bool m_InFrame = false;       // a byte of the next frame came
+  bool m_Writing = false;       // a frame is on its way out
+  bool m_WritingReply = false;  // and it holds replies to a request
+  bool m_ReadPaused = false;    // until those replies are taken
+  std::string m_Out;            // what is being written
+  BrowseUpdates m_Updates;
   bool m_Completed = false;
   Clock::time_point m_LastByte;  // the last byte received or taken
   Clock::time_point m_FrameStart;
@@ -115,11 +134,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 class Server {
  public:
-  Server(asio::io_context& io, unsigned short port, Deadlines deadlines,
-         std::function<PortRecords()> findPorts, LineLog& log)
+  Server(asio::io_context& io, unsigned short port, Deadlines deadlines, WatchSettings watch,
+         PortWatch::Find findPorts, LineLog& log)
       : m_Deadlines(deadlines),
-        m_FindPorts(std::move(findPorts)),
         m_Log(log),
+        m_Watch(
+            io, std::move(watch), std::move(findPorts),
+            [this](const PortList& ports) { return Tell(ports); },
+            [this](std::string line) { Say(std::move(line)); }),
+        m_FindPorts([this] { return MakePortRecords(*m_Watch.Fresh()); }),
         m_Acceptor(io, tcp::endpoint(asio::ip::address_v4::loopback(), port)),
         m_Signals(io, SIGINT, SIGTERM),
         m_Retry(io) {
@@ -129,13 +152,25 @@ class Server {
     Accept();
   }
 
+  // The log's line on how changes are noticed.
+  std::string Watch() { return m_Watch.Start(); }
   unsigned short Port() const { return m_Acceptor.local_endpoint().port(); }
+  const PortList& CurrentPorts() const { return m_Watch.Current(); }
   const Deadlines& Limits() const { return m_Deadlines; }
   const std::function<PortRecords()>& FindPorts() const { return m_FindPorts; }
   void Say(std::string line) { m_Log.Say(std::move(line)); }
   void Forget(Connection* connection) { m_Connections.erase(connection); }
 
  private:
+  // One enumeration serves every browse: each connection is handed the same list.
+  std::size_t Tell(const PortList& ports) {
+    std::vector<std::shared_ptr<Connection>> open;  // a write that fails closes its connection
+    for (auto& entry : m_Connections) open.push_back(entry.second);
+    std::size_t told = 0;
+    for (auto& connection : open) told += connection->Offer(ports);
+    return told;
+  }
+
   void Accept() {
     m_Acceptor.async_accept([this](std::error_code error, tcp::socket socket) {
       if (!m_Acceptor.is_open()) return;  // stopping
@@ -180,14 +215,16 @@ class Server {
     m_Acceptor.close();
     m_Signals.cancel();
     m_Retry.cancel();
+    m_Watch.Stop();
     std::vector<std::shared_ptr<Connection>> open;
     for (auto& entry : m_Connections) open.push_back(entry.second);
     for (auto& connection : open) connection->Close("the server stops");
   }
 
   const Deadlines m_Deadlines;
-  const std::function<PortRecords()> m_FindPorts;
   LineLog& m_Log;
+  PortWatch m_Watch;
+  const std::function<PortRecords()> m_FindPorts;
   tcp::acceptor m_Acceptor;
   asio::signal_set m_Signals;
   asio::steady_timer m_Retry;
@@ -222,6 +259,8 @@ void Connection::Close(const std::string& why) {
 
 void Connection::Watch() {
   Clock::time_point due = m_LastByte + m_Server.Limits().idle;
+  // Waiting for changes with nothing to write: looked at again an idle time from now.
+  if (due <= Clock::now()) due = Clock::now() + m_Server.Limits().idle;
   if (m_InFrame) due = std::min(due, m_FrameStart + m_Server.Limits().frame);
   m_Deadline.expires_at(due);  // ends the wait armed before
   m_Deadline.async_wait([self = shared_from_this()](std::error_code error) {
@@ -239,6 +278,8 @@ void Connection::Expired() {
   if (now >= m_LastByte + limits.idle) {
     const std::string idle = Seconds(limits.idle) + " (--idle-timeout)";
     if (m_Writing) return Close("its replies not taken for " + idle);
+    // A client with a browse open waits for its updates: silence is what it should do.
+    if (!m_InFrame && m_Updates.AnyOpen()) return Watch();
     return Close("silent for " + idle + (m_InFrame ? " within a frame" : ""));
   }
   Watch();
@@ -288,32 +329,69 @@ void Connection::Received(std::size_t bytes) {
 void Connection::Answer() {
   m_InFrame = false;
   m_HeaderHave = 0;
-  m_Replies.clear();
   try {
     for (auto& reply : m_Handler.Handle(m_Body)) m_Replies += EncodeFrame(*reply);
   } catch (const std::exception& error) {
     return Close(std::string("no request: ") + error.what());
   }
   std::string().swap(m_Body);  // up to 16 MiB, not kept for the next frame
+  // A browse stopped or closed drops its unsent update here, before its last reply is written.
+  m_Updates.Follow(m_Handler.OpenBrowses(), m_Server.CurrentPorts());
+  // The next request is read once these replies are taken: a client that sends and never
+  // reads holds one request's replies, not a growing pile.
+  m_ReadPaused = true;
+  Pump();
+}
+
+std::size_t Connection::Offer(const PortList& ports) {
+  if (!m_Socket.is_open()) return 0;
+  const std::size_t told = m_Updates.Offer(ports);
+  Pump();
+  return told;
+}
+
+void Connection::Pump() {
+  if (m_Writing || !m_Socket.is_open()) return;
+  m_Out.clear();
+  m_WritingReply = !m_Replies.empty();
+  if (m_WritingReply) {
+    m_Out.swap(m_Replies);
+  } else {
+    BrowseKey key;
+    PortList ports;
+    if (!m_Updates.Next(key, ports)) return;
+    try {
+      m_Out = EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
+    } catch (const std::exception& error) {
+      return Close(std::string("an update not written: ") + error.what());
+    }
+  }
   m_Writing = true;
   m_Written = 0;
+  // The time a frame may wait to be taken runs from now, not from the last byte long ago.
+  m_LastByte = Clock::now();
   Write();
 }
 
 // Piece by piece, so that each piece the client takes counts against --idle-timeout.
 void Connection::Write() {
-  m_Socket.async_write_some(
-      asio::buffer(m_Replies.data() + m_Written, m_Replies.size() - m_Written),
-      [self = shared_from_this()](std::error_code error, std::size_t bytes) {
-        if (error) return self->Close(error.message());
-        self->m_LastByte = Clock::now();
-        self->m_Written += bytes;
-        if (self->m_Written < self->m_Replies.size()) return self->Write();
-        self->m_Writing = false;
-        self->m_Completed = true;
-        self->m_LastDone = self->m_LastByte;
-        self->Read();
-      });
+  m_Socket.async_write_some(asio::buffer(m_Out.data() + m_Written, m_Out.size() - m_Written),
+                            [self = shared_from_this()](std::error_code error, std::size_t bytes) {
+                              if (error) return self->Close(error.message());
+                              self->m_LastByte = Clock::now();
+                              self->m_Written += bytes;
+                              if (self->m_Written < self->m_Out.size()) return self->Write();
+                              self->m_Writing = false;
+                              // A request answered and an update taken both count as work done, for
+                              // eviction.
+                              self->m_Completed = true;
+                              self->m_LastDone = self->m_LastByte;
+                              if (self->m_WritingReply && self->m_ReadPaused) {
+                                self->m_ReadPaused = false;
+                                self->Read();
+                              }
+                              self->Pump();
+                            });
 }
 
 bool ParseSeconds(const std::string& text, unsigned long& seconds) {
@@ -335,25 +413,37 @@ int main(int argc, char** argv) {
                               {{"--port", "0"},
                                {"--idle-timeout", "30"},
                                {"--frame-timeout", "120"},
+                               {"--settle", "250"},
+                               {"--rescan", "5"},
                                {"--sysfs-root", "/sys"},
                                {"--dev-root", "/dev"}},
                               kUsage);
   unsigned long port = 0;
   unsigned long idleSeconds = 0;
   unsigned long frameSeconds = 0;
+  unsigned long settleMs = 0;
+  unsigned long rescanSeconds = 0;
   if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
       !ParseSeconds(options["--idle-timeout"], idleSeconds) ||
-      !ParseSeconds(options["--frame-timeout"], frameSeconds)) {
+      !ParseSeconds(options["--frame-timeout"], frameSeconds) ||
+      !ParseNumber(options["--settle"], 60000, settleMs) ||
+      !ParseNumber(options["--rescan"], 86400, rescanSeconds)) {
     if (!options.empty()) {
-      std::cerr << "vexlo-browsed: bad --port, --idle-timeout or --frame-timeout\n";
+      std::cerr << "vexlo-browsed: bad --port, --idle-timeout, --frame-timeout, --settle or "
+                   "--rescan\n";
     }
     return 2;
   }
+  WatchSettings watch;
+  watch.settle = std::chrono::milliseconds(settleMs);
+  watch.rescan = std::chrono::seconds(rescanSeconds);
+  watch.sysfsRoot = options["--sysfs-root"];
+  watch.devRoot = options["--dev-root"];
 #ifdef _WIN32
-  auto findPorts = [] { return MakePortRecords(FindSerialPorts()); };
+  auto findPorts = [] { return FindSerialPorts(); };
 #else
-  auto findPorts = [sysfs = options["--sysfs-root"], dev = options["--dev-root"]] {
-    return MakePortRecords(FindSerialPorts(sysfs, dev));
+  auto findPorts = [sysfs = watch.sysfsRoot, dev = watch.devRoot] {
+    return FindSerialPorts(sysfs, dev);
   };
 #endif
   try {
@@ -361,9 +451,10 @@ int main(int argc, char** argv) {
     asio::io_context io;
     Server server(io, static_cast<unsigned short>(port),
                   Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)},
-                  findPorts, log);
+                  watch, findPorts, log);
     // Written before any other line and at once: whoever started the server waits for it.
     WriteStdoutLine("listening on 127.0.0.1:" + std::to_string(server.Port()));
+    log.Say(server.Watch());
     io.run();
   } catch (const std::exception& error) {
     std::cerr << "vexlo-browsed: " << error.what() << "\n";
