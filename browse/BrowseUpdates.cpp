@@ -1,6 +1,6 @@
 #include "BrowseUpdates.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 bool SamePorts(const PortList& a, const PortList& b) { return a == b || (a && b && *a == *b); }
 
@@ -53,4 +53,4 @@ bool BrowseUpdates::Next(BrowseKey& key, PortList& ports) {
   return false;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

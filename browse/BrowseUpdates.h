@@ -13,7 +13,7 @@
 #include "RequestHandler.h"
 #include "SerialPorts.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // The machine's ports as one enumeration found them; never changed once made.
 using PortList = std::shared_ptr<const std::vector<SerialPort>>;
@@ -51,6 +51,6 @@ class BrowseUpdates {
 // True when `a` and `b` hold the same ports with the same properties.
 bool SamePorts(const PortList& a, const PortList& b);
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
 #endif  // VEXLOCOMMON_BROWSE_BROWSE_UPDATES_H_

@@ -6,7 +6,7 @@
 
 #include "service_model/internal/Utf8.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -144,4 +144,4 @@ void PortWatch::Rescan() {
   });
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

@@ -19,7 +19,7 @@
 #include "BrowseUpdates.h"
 #include "SerialPorts.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 struct WatchSettings {
   std::chrono::milliseconds settle{250};
@@ -96,6 +96,6 @@ std::string DescribeChange(const std::vector<SerialPort>& before,
 // NUL) of the tty, usb or usb-serial subsystem.
 bool UeventConcernsPorts(std::string_view message);
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
 #endif  // VEXLOCOMMON_BROWSE_PORT_WATCH_H_

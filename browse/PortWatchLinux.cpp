@@ -14,7 +14,7 @@
 
 #include "PortWatch.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::unique_ptr<ChangeNotices> OpenChangeNotices(asio::io_context& io,
   return std::make_unique<LinuxNotices>(io, settings, std::move(notice));
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

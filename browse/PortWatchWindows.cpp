@@ -7,7 +7,7 @@
 
 #include "PortWatch.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::unique_ptr<ChangeNotices> OpenChangeNotices(asio::io_context& io, const Wat
   return std::make_unique<RegistryNotices>(io, std::move(notice));
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
