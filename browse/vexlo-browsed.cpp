@@ -12,21 +12,25 @@
 //   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--settle 250]
 //                 [--rescan 5] [--sysfs-root /sys] [--dev-root /dev]
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include <asio.hpp>
 
 #include "Frame.h"
-#include "ListenAddress.h"
 #include "LineLog.h"
+#include "ListenAddress.h"
 #include "Options.h"
 #include "PortWatch.h"
 #include "RequestHandler.h"
@@ -156,6 +160,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   Clock::time_point m_LastDone;
 };
 
+#ifdef _WIN32
+constexpr int kAddressNotAvailable = WSAEADDRNOTAVAIL;
+#else
+constexpr int kAddressNotAvailable = EADDRNOTAVAIL;
+#endif
+
 // Why an address cannot be listened on: the whole line, naming the address.
 class ListenError : public std::runtime_error {
  public:
@@ -206,8 +216,9 @@ class Server {
     if (!error) acceptor->bind(endpoint, error);
     if (!error) acceptor->listen(asio::socket_base::max_listen_connections, error);
     if (error) {
-      const bool absent = error == asio::error::address_not_available ||
-                          error == asio::error::address_family_not_supported;
+      const bool absent = error == asio::error::address_family_not_supported ||
+                          (error.category() == asio::error::get_system_category() &&
+                           error.value() == kAddressNotAvailable);
       if (optional && absent) return "";
       std::string reason = absent ? "not an address of this machine" : error.message();
       if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
@@ -341,7 +352,8 @@ Connection::Connection(Server& server, std::unique_ptr<ByteStream> stream, unsig
 
 void Connection::Start() {
   Watch();
-  m_Stream->Open([self = shared_from_this()](const std::string& refusal) { self->Opened(refusal); });
+  m_Stream->Open(
+      [self = shared_from_this()](const std::string& refusal) { self->Opened(refusal); });
 }
 
 // Nothing is read from a client, nor issued to it, before its stream is open.
@@ -416,12 +428,11 @@ void Connection::Read() {
     }
     into = asio::buffer(&m_Body[m_BodyHave], m_Body.size() - m_BodyHave);
   }
-  m_Stream->ReadSome(
-      into, [self = shared_from_this()](std::error_code error, std::size_t bytes) {
-        if (!error) return self->Received(bytes);
-        if (error != asio::error::eof) return self->Close(error.message());
-        self->Close(self->m_InFrame ? "the client left within a frame" : "the client left");
-      });
+  m_Stream->ReadSome(into, [self = shared_from_this()](std::error_code error, std::size_t bytes) {
+    if (!error) return self->Received(bytes);
+    if (error != asio::error::eof) return self->Close(error.message());
+    self->Close(self->m_InFrame ? "the client left within a frame" : "the client left");
+  });
 }
 
 void Connection::Received(std::size_t bytes) {
@@ -497,22 +508,22 @@ void Connection::Pump() {
 // Piece by piece, so that each piece the client takes counts against --idle-timeout.
 void Connection::Write() {
   m_Stream->WriteSome(asio::buffer(m_Out.data() + m_Written, m_Out.size() - m_Written),
-                            [self = shared_from_this()](std::error_code error, std::size_t bytes) {
-                              if (error) return self->Close(error.message());
-                              self->m_LastByte = Clock::now();
-                              self->m_Written += bytes;
-                              if (self->m_Written < self->m_Out.size()) return self->Write();
-                              self->m_Writing = false;
-                              // A request answered and an update taken both count as work done, for
-                              // eviction.
-                              self->m_Completed = true;
-                              self->m_LastDone = self->m_LastByte;
-                              if (self->m_WritingReply && self->m_ReadPaused) {
-                                self->m_ReadPaused = false;
-                                self->Read();
-                              }
-                              self->Pump();
-                            });
+                      [self = shared_from_this()](std::error_code error, std::size_t bytes) {
+                        if (error) return self->Close(error.message());
+                        self->m_LastByte = Clock::now();
+                        self->m_Written += bytes;
+                        if (self->m_Written < self->m_Out.size()) return self->Write();
+                        self->m_Writing = false;
+                        // A request answered and an update taken both count as work done, for
+                        // eviction.
+                        self->m_Completed = true;
+                        self->m_LastDone = self->m_LastByte;
+                        if (self->m_WritingReply && self->m_ReadPaused) {
+                          self->m_ReadPaused = false;
+                          self->Read();
+                        }
+                        self->Pump();
+                      });
 }
 
 // The names of the command line and of the --config file, one table for both.
@@ -562,8 +573,8 @@ Start Read(const Settings& settings) {
       std::chrono::seconds(NumberSetting(settings.Value("frame-timeout"), 1, 86400, kSeconds));
   start.limits.deadlines.handshake =
       std::chrono::seconds(NumberSetting(settings.Value("handshake-timeout"), 1, 3600, kSeconds));
-  start.limits.maxConnections = NumberSetting(settings.Value("max-connections"), 1, 65536,
-                                              "a number of connections");
+  start.limits.maxConnections =
+      NumberSetting(settings.Value("max-connections"), 1, 65536, "a number of connections");
   start.watch.settle = std::chrono::milliseconds(
       NumberSetting(settings.Value("settle"), 0, 60000, "a whole number of milliseconds"));
   start.watch.rescan =
@@ -593,8 +604,8 @@ Start Read(const Settings& settings) {
   }
 
   const std::string tlsNames = "--tls-cert, --tls-key and --client-ca";
-  const int tlsGiven = settings.Given("tls-cert") + settings.Given("tls-key") +
-                       settings.Given("client-ca");
+  const int tlsGiven =
+      settings.Given("tls-cert") + settings.Given("tls-key") + settings.Given("client-ca");
   if (tlsGiven != 0 && tlsGiven != 3) throw SettingsError(tlsNames + " go together");
   start.secure = tlsGiven == 3;
   start.tls = {settings.Value("tls-cert").text, settings.Value("tls-key").text,
@@ -609,8 +620,10 @@ Start Read(const Settings& settings) {
 #else
     if (start.secure) continue;
     if (!settings.Flag("insecure-plaintext")) {
-      throw StartError{"cannot listen on " + address.Text() + ": an address other than loopback "
-                           "is served only with " + tlsNames +
+      throw StartError{"cannot listen on " + address.Text() +
+                           ": an address other than loopback "
+                           "is served only with " +
+                           tlsNames +
                            " (clients with certificates of that CA), or with "
                            "--insecure-plaintext",
                        2};
