@@ -3,8 +3,7 @@
 // watched with its subtree until SERIALCOMM appears.
 #include <utility>
 
-#include <windows.h>
-
+// Its Asio brings windows.h, after the winsock2.h that must come first.
 #include "PortWatch.h"
 
 namespace VexloBrowse {

@@ -1,21 +1,27 @@
-// vexlo-browsed: answers browse clients on 127.0.0.1, several at once, one request at a time per
-// connection, each connection with identifiers of its own (RequestHandler). While a browse is
-// open, each change of the machine's ports sends it the whole list again (PortWatch,
+// vexlo-browsed: answers browse clients on its --listen addresses (mutual TLS where it is
+// configured, which an address other than loopback requires), several at once, one request at
+// a time per connection, each connection with identifiers of its own (RequestHandler). While a
+// browse is open, each change of the machine's ports sends it the whole list again (PortWatch,
 // BrowseUpdates); requests are read while those updates are written. A frame past 16 MiB, one
 // that holds no request, a client silent for longer than --idle-timeout (no byte received
-// while it holds no browse, or none of its replies taken) and a frame that takes longer than
-// --frame-timeout to arrive end that connection only. When all 32 slots are taken, a new
-// connection takes the slot of the one whose last completed request or update (or
-// acceptance) lies furthest back. The log has a thread of its own and never holds the server
-// up. SIGINT and SIGTERM stop the server.
+// while it holds no browse, or none of its replies taken), a frame that takes longer than
+// --frame-timeout to arrive and a TLS handshake longer than --handshake-timeout end that
+// connection only. When all slots are taken, a new connection takes the slot of the oldest
+// connection that has completed no request (an update taken counts as one), or when every one
+// has, of the one whose last completed request lies furthest back. The log has a thread of its
+// own and never holds the server up. SIGINT and SIGTERM stop the server; SIGHUP reads the TLS
+// files again.
 //
-//   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--settle 250]
-//                 [--rescan 5] [--sysfs-root /sys] [--dev-root /dev]
+//   vexlo-browsed [--config FILE] [--listen ADDR:PORT]... [--port 5150] [--idle-timeout 30]
+//                 [--frame-timeout 120] [--handshake-timeout 10] [--settle 250] [--rescan 5]
+//                 [--sysfs-root /sys] [--dev-root /dev] [--max-connections 32]
+//                 [--tls-cert FILE --tls-key FILE --client-ca FILE] [--insecure-plaintext]
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -87,10 +93,15 @@ constexpr const char* kHelp =
     "  --insecure-plaintext     serves an address other than loopback without TLS\n"
     "An address other than loopback is served only with the three TLS files (Linux; on\n"
     "Windows loopback only, in plaintext). SIGHUP reads the TLS files again for new\n"
-    "connections. Either deadline, a frame past 16 MiB or one that holds no request ends that\n"
-    "connection only, and the log says which. When all connections are taken, a new one takes\n"
-    "the slot of the connection whose last completed request (or acceptance) lies furthest\n"
-    "back; a connection in its handshake holds a slot too.\n";
+    "connections.\n"
+    "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
+    "only, and the log says which. At most --max-connections are served: when all are taken, a\n"
+    "new one takes the slot of the oldest connection that has completed no request, or, when\n"
+    "each has completed one, of the one whose last completed request lies furthest back. So\n"
+    "idle connections never push out a client that works; to hold every slot against it, each\n"
+    "of them must keep completing requests more often than that client does. An\n"
+    "update that a browse takes counts as a completed request; a connection in its TLS\n"
+    "handshake holds a slot too.\n";
 
 std::string Seconds(Clock::duration span) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";
@@ -124,8 +135,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Read();
   void Received(std::size_t bytes);
   void Answer();
-  // Writes what waits, replies to requests first, then the browses' updates, one frame at a
-  // time, so that a list newer than an unsent one replaces it.
+  // Writes what waits: replies to requests first, then the updates of every browse that has
+  // one. A list that comes while a write is under way waits, replacing an older unsent one.
   void Pump();
   void Write();
   // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
@@ -264,6 +275,11 @@ class Server {
       const unsigned long number = ++m_Accepted;
       // A connection in its handshake holds a slot as any other, and can lose it the same way.
       if (m_Connections.size() >= m_Limits.maxConnections) Evict(number);
+      // Each write is whole frames: waiting for the client's acknowledgement of the last one
+      // before sending more (Nagle's algorithm against a delayed ACK) would hold an update back
+      // ~40 ms.
+      std::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
 #ifdef _WIN32
       auto stream = MakePlainStream(std::move(socket));
 #else
@@ -293,13 +309,17 @@ class Server {
   }
 #endif
 
-  // Whatever the others do (wait, trickle a frame, leave their replies), the one that has
-  // gone longest without completing a request gives its slot to connection `number`: holding
-  // every slot then takes steady work, and a new client always gets in.
+  // Whatever the others do (wait, trickle a frame, leave their replies), a connection that
+  // never completed a request gives its slot first (the oldest of them), so that a flood of
+  // idle connections costs a working client nothing; among connections that all completed
+  // one, the one that has gone longest since its last. Holding every slot then takes steady
+  // work, and a new client always gets in.
   void Evict(unsigned long number) {
     auto oldest = std::min_element(
-        m_Connections.begin(), m_Connections.end(),
-        [](const auto& a, const auto& b) { return a.second->LastDone() < b.second->LastDone(); });
+        m_Connections.begin(), m_Connections.end(), [](const auto& a, const auto& b) {
+          return std::make_pair(a.second->Completed(), a.second->LastDone()) <
+                 std::make_pair(b.second->Completed(), b.second->LastDone());
+        });
     std::shared_ptr<Connection> evicted = oldest->second;
     const std::string since = Seconds(Clock::now() - evicted->LastDone());
     evicted->Close("its slot given to connection " + std::to_string(number) + ": all " +
@@ -489,14 +509,18 @@ void Connection::Pump() {
   if (m_WritingReply) {
     m_Out.swap(m_Replies);
   } else {
+    // Every browse's update in one write: each is sent from here on, and a later change
+    // waits for the next write.
     BrowseKey key;
     PortList ports;
-    if (!m_Updates.Next(key, ports)) return;
-    try {
-      m_Out = EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
-    } catch (const std::exception& error) {
-      return Close(std::string("an update not written: ") + error.what());
+    while (m_Updates.Next(key, ports)) {
+      try {
+        m_Out += EncodeFrame(*BrowseResponse(key, MakePortRecords(*ports)));
+      } catch (const std::exception& error) {
+        return Close(std::string("an update not written: ") + error.what());
+      }
     }
+    if (m_Out.empty()) return;
   }
   m_Writing = true;
   m_Written = 0;
@@ -581,6 +605,15 @@ Start Read(const Settings& settings) {
       std::chrono::seconds(NumberSetting(settings.Value("rescan"), 0, 86400, kSeconds));
   start.watch.sysfsRoot = settings.Value("sysfs-root").text;
   start.watch.devRoot = settings.Value("dev-root").text;
+#ifndef _WIN32
+  // A tree that is not there would serve no ports and say nothing: refused at once.
+  for (const char* root : {"sysfs-root", "dev-root"}) {
+    std::error_code checked;
+    if (!std::filesystem::is_directory(settings.Value(root).text, checked)) {
+      throw SettingsError(settings.Value(root).Bad("no such folder"));
+    }
+  }
+#endif
   const unsigned long port = NumberSetting(settings.Value("port"), 0, 65535, "a port number");
 
   const auto& listen = settings.List("listen");

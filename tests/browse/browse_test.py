@@ -3,9 +3,9 @@
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
-CASE is one of exchange, robustness, log, slots, deadlines, identifiers, ports, signals,
-updates, netlink (Linux) and registry, registry-updates (the Windows server under Wine:
---wrapper names the build's wine-run.sh). netlink runs itself again in a private network
+CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports,
+signals, updates, netlink (Linux) and registry, registry-updates (the Windows server under
+Wine: --wrapper names the build's wine-run.sh). netlink runs itself again in a private network
 namespace and exits with 77 (skipped) where that is not permitted.
 Every wait and loop is bounded, and every process started here is ended here.
 """
@@ -427,7 +427,7 @@ def receive_reply(peer):
     return name, members, bags
 
 
-def open_browse(server):
+def open_browse(server, seconds=1):
     """A connection of ours with one browse open; the socket, its number, the browse's
     identifiers and the ports of its first response."""
     peer, number = server.connect()
@@ -446,7 +446,7 @@ def open_browse(server):
     name, status, _ = receive_reply(peer)
     assert name == "BrowseStatusOut" and status["BrowseStatus"] == "started", status
     ids = (service, session, status["BrowseId"])
-    return peer, number, ids, expect_update(peer, ids, 1)
+    return peer, number, ids, expect_update(peer, ids, seconds)
 
 
 def expect_update(peer, ids, seconds):
@@ -570,6 +570,66 @@ def case_slots(args):
         assert server.process.poll() is None
     finally:
         server.stop_cleanly()
+
+
+def case_flood(args):
+    """Idle connections opened forty at a time between the requests of a working client take
+    each other's slots, never the working client's: it is answered every time."""
+    server = Server(args, idle=SLOT_IDLE_SECONDS)
+    idle = []
+    try:
+        working, number = server.connect()
+        with working:
+            ask_nothing(working)
+            for _ in range(5):
+                for _ in range(40):
+                    idle.append(server.connect()[0])
+                ask_nothing(working)
+            server.wait_for(rf"connection {server.connections} opened")
+            evicted = [line for line in server.seen if "its slot given to" in line]
+            assert len(evicted) == len(idle) + 1 - 32, evicted[-3:]
+            assert all("it completed no request" in line for line in evicted), evicted[-3:]
+            assert number not in server.closed, server.seen[-20:]
+    finally:
+        for peer in idle:
+            peer.close()
+        server.stop_cleanly()
+
+
+def case_messages(args):
+    """Refusals say what failed, where, and what to do."""
+    with socket.socket() as held, tempfile.TemporaryDirectory() as empty:
+        held.bind(("127.0.0.1", 0))  # bound, never listening: a connection is refused
+        free = held.getsockname()[1]
+        server = Server(args)
+        try:
+            cases = [  # (program, arguments, exit code, stderr)
+                (args.server, ["--port", str(server.port)], 1,
+                 rf"vexlo-browsed: cannot listen on 127\.0\.0\.1:{server.port}: address already "
+                 r"in use \(--port 0 picks a free port\)"),
+                (args.server, ["--port", "0", "--idle-timeout", "abc"], 2,
+                 r'vexlo-browsed: bad --idle-timeout "abc": a whole number of seconds, 1 to 86400'),
+                (args.server, ["--port", "0", "--settle", "1e3"], 2,
+                 r'vexlo-browsed: bad --settle "1e3": a whole number of milliseconds, 0 to 60000'),
+                (args.server, ["--port", "70000"], 2,
+                 r'vexlo-browsed: bad --port "70000": a port number, 0 to 65535'),
+                (args.server, ["--port", "0", "--sysfs-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --sysfs-root "[^"]*none": no such folder'),
+                (args.server, ["--port", "0", "--dev-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --dev-root "[^"]*none": no such folder'),
+                (args.client, ["--port", str(server.port), "--repeat", "0"], 2,
+                 r'browse_client: bad --repeat "0": a number of exchanges, 1 to 1000000'),
+                (args.client, ["--port", str(free)], 2,
+                 rf"browse_client: cannot connect to 127\.0\.0\.1:{free}: Connection refused "
+                 r"\(is vexlo-browsed running there, on that --port\?\)"),
+            ]
+            for program, arguments, code, stderr in cases:
+                done = subprocess.run([program, *arguments], capture_output=True, text=True,
+                                      timeout=CLIENT_SECONDS, stdin=subprocess.DEVNULL)
+                assert done.returncode == code, (arguments, done.returncode, done.stderr)
+                assert re.fullmatch(stderr + r"\n", done.stderr), (arguments, done.stderr)
+        finally:
+            server.stop_cleanly()
 
 
 def case_deadlines(args):
@@ -868,6 +928,69 @@ def case_updates(args):
             server.stop_cleanly()
 
 
+SKIPPED = 77  # the exit code CTest takes for a skipped test
+NETLINK_KOBJECT_UEVENT = 15
+KERNEL_GROUP = 1
+
+
+def loopback_up():
+    """Brings up `lo` of a new network namespace (SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP)."""
+    import fcntl
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sh14x", b"lo", 0)
+        flags = struct.unpack("16sh14x", fcntl.ioctl(probe, 0x8913, request))[1]
+        fcntl.ioctl(probe, 0x8914, struct.pack("16sh14x", b"lo", flags | 1))
+
+
+def send_uevent(subsystem):
+    """A device event as the kernel sends it to its group, from us."""
+    message = (f"change@/devices/pci0000:00/0000:00:14.0/usb1/1-1\0ACTION=change\0"
+               f"DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-1\0SUBSYSTEM={subsystem}\0"
+               "SEQNUM=1\0").encode()
+    with socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM, NETLINK_KOBJECT_UEVENT) as sender:
+        sender.bind((0, 0))
+        sender.sendto(message, (0, KERNEL_GROUP))
+
+
+def case_netlink(args):
+    """In a private network namespace, a device event sent to the kernel's group makes the
+    server rescan: it tells the browse a change that nothing watched showed."""
+    if os.environ.get("VEXLO_NETNS") != "1":
+        if os.geteuid() != 0:
+            print("netlink: skipped, a private network namespace needs root")
+            return SKIPPED
+        probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True,
+                               timeout=30)
+        if probe.returncode != 0:
+            print(f"netlink: skipped, unshare -n is not permitted here: {probe.stderr.strip()}")
+            return SKIPPED
+        inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
+                                "netlink", "--server", args.server, "--client", args.client],
+                               env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
+        assert inner.returncode == 0, f"in the namespace: exit {inner.returncode}"
+        return 0
+    loopback_up()
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
+        try:
+            server.wait_for(r"^watching: kernel device events, changes in .*, no rescan$")
+            peer, _, ids, _ = open_browse(server)
+            with peer:
+                # Below the USB device: no watched folder sees it.
+                tree_attribute(sysfs, f"{USB_HOST}/1-1/1-1.2/product", b"Other Cable\n")
+                send_uevent("block")
+                expect_nothing(peer, 1)
+                send_uevent("usb")
+                got = expect_update(peer, ids, 5)
+                assert [bag.get("Product") for bag in got if bag["PortName"] == "ttyUSB0"] == \
+                    ["Other Cable"], got
+                server.wait_for(r"^ports changed: ~ttyUSB0, 1 browse told$")
+        finally:
+            server.stop_cleanly()
+    return 0
+
+
 def case_signals(args):
     """SIGINT and SIGTERM stop the server, a connected client or not, with exit code 0."""
     for signum in [signal.SIGINT, signal.SIGTERM]:
@@ -890,8 +1013,8 @@ REGISTRY_PORTS = {r"\Device\Serial7": "COM27", r"\Device\USBSER003": "COM31",
                   r"\Device\VCP0": "COM4"}
 
 
-def wine_reg(args, *words):
-    subprocess.run([args.wrapper, "reg", *words], check=True, timeout=60,
+def wine_reg(args, *words, check=True):
+    subprocess.run([args.wrapper, "reg", *words], check=check, timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -915,10 +1038,38 @@ def case_registry(args):
                     windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
+def case_registry_updates(args):
+    """The Windows server under Wine tells an open browse a port added under SERIALCOMM by
+    another process, and its removal: the key's change notification, no rescan."""
+    assert args.wrapper, "registry-updates needs --wrapper (the build's wine-run.sh)"
+    value, name = r"\Device\Serial41", "COM41"
+    wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+    server = Server(args, "--rescan", "0")
+    try:
+        server.wait_for(r"^watching: the SERIALCOMM registry key, no rescan$", seconds=LINE_SECONDS)
+        peer, _, ids, first = open_browse(server, seconds=CLIENT_SECONDS)
+        with peer:
+            assert name not in port_names(first), first
+            try:
+                wine_reg(args, "add", REGISTRY_KEY, "/v", value, "/t", "REG_SZ", "/d", name, "/f")
+                added = expect_update(peer, ids, 10)
+            finally:
+                wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+            assert port_names(added) == sorted(port_names(first) + [name],
+                                               key=lambda n: (n.rstrip("0123456789"),
+                                                              int(n[3:]))), added
+            assert port_names(expect_update(peer, ids, 10)) == port_names(first)
+        server.wait_for(rf"^ports changed: -{name}, 1 browse told$")
+    finally:
+        server.stop_cleanly()
+
+
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
-         "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
+         "slots": case_slots, "flood": case_flood, "messages": case_messages,
+         "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "updates": case_updates,
-         "registry": case_registry}
+         "netlink": case_netlink, "registry": case_registry,
+         "registry-updates": case_registry_updates}
 
 
 def main():
@@ -928,8 +1079,10 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--wrapper", help="runs the server, e.g. a Windows build's wine-run.sh")
     args = parser.parse_args()
-    CASES[args.case](args)
+    if CASES[args.case](args) == SKIPPED:
+        return SKIPPED
     print(f"{args.case}: ok")
+    return 0
 
 
 if __name__ == "__main__":
