@@ -701,13 +701,16 @@ int main(int argc, char** argv) {
   };
 #endif
   try {
-    std::unique_ptr<TlsServer> tls;
-#ifndef _WIN32
-    if (start.secure) tls = std::make_unique<TlsServer>(start.tls);
+#ifdef _WIN32
+    TlsServer* const tls = nullptr;  // plaintext, on loopback only
+#else
+    std::unique_ptr<TlsServer> owned;
+    if (start.secure) owned = std::make_unique<TlsServer>(start.tls);
+    TlsServer* const tls = owned.get();
 #endif
     LineLog log;
     asio::io_context io;
-    Server server(io, start.limits, tls.get(), start.watch, findPorts, log);
+    Server server(io, start.limits, tls, start.watch, findPorts, log);
     std::vector<std::string> notes;
     std::vector<std::string> listening;
     for (const ListenAddress& address : start.addresses) {
