@@ -13,8 +13,8 @@
 namespace VexloBrowse {
 namespace {
 
-// OpenSSL's setters below are macros over SSL_CTX_ctrl, whose casts -Wold-style-cast would
-// flag at each use: they are spelled here only.
+// OpenSSL's setters of the SSL_CTX_ctrl family are macros, some of which cast in C's way
+// (-Wold-style-cast): those the server needs are spelled here only, each behind a function.
 bool RequireTls12(SSL_CTX* context) {
   return SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION) == 1;
 }
