@@ -3,7 +3,8 @@
 
     network_test.py CASE --server PATH --client PATH
 
-CASE is one of listen, config, tls, handshake, reload, robustness-tls. The certificates are
+CASE is one of listen, config, tls, handshake, reload, and robustness-tls and slots-tls
+(browse_test's hostile clients, under TLS). The certificates are
 made here with the openssl command, in a temporary folder, valid for a day (the expired one
 ended a day ago). Every wait and loop is bounded, and every process started here is ended here.
 """
@@ -145,7 +146,6 @@ def tls_exchange(args, server, host="127.0.0.1"):
         proxy.close()
     server.connections += 1
     assert code == 0, f"client exit {code}: {errors}\n{output}\n{server.seen[-10:]}"
-    server.wait_for(rf"connection {server.connections} accepted from .*, client /CN=good client$")
     return base.check_replies(output)
 
 
@@ -315,7 +315,9 @@ def case_tls(args):
         try:
             print("-- a good client's exchange, on 127.0.0.1 and on ::1")
             tls_exchange(args, server)
+            server.wait_for(r"^connection 1 accepted from 127\.0\.0\.1:\d+, client /CN=good client$")
             tls_exchange(args, server, host="::1")
+            server.wait_for(r"^connection 2 accepted from \[::1\]:\d+, client /CN=good client$")
 
             print("-- bad clients refused, the good one still served")
             for client, why in [
@@ -458,18 +460,21 @@ def case_reload(args):
             server.stop_cleanly()
 
 
-def case_robustness_tls(args):
-    """Today's hostile clients, under TLS."""
-    with tempfile.TemporaryDirectory() as folder:
-        TlsServer.certificates = Certificates(folder)
-        base.Server = TlsServer
-        base.check_exchange = tls_exchange
-        base.case_robustness(args)
+def under_tls(case):
+    """Today's `case` of browse_test, its server and its good clients under TLS."""
+    def run(args):
+        with tempfile.TemporaryDirectory() as folder:
+            TlsServer.certificates = Certificates(folder)
+            base.Server = TlsServer
+            base.check_exchange = tls_exchange
+            case(args)
+    return run
 
 
 CASES = {"listen": case_listen, "config": case_config, "tls": case_tls,
          "handshake": case_handshake, "reload": case_reload,
-         "robustness-tls": case_robustness_tls}
+         "robustness-tls": under_tls(base.case_robustness),
+         "slots-tls": under_tls(base.case_slots)}
 
 
 def main():
