@@ -399,11 +399,8 @@ def case_handshake(args):
             numbers = {number for _, number in stalled}
             server.wait_for(rf"connection {max(numbers)} opened")
             tls_exchange(args, server)
-            given = [line for line in server.seen
-                     if re.search(rf"closed: its slot given to connection {server.connections}: ",
-                                  line)]
-            assert len(given) == 1, server.seen[-5:]
-            assert int(re.search(r"connection (\d+) closed", given[0]).group(1)) in numbers, given
+            line = server.wait_for(rf"closed: its slot given to connection {server.connections}: ")
+            assert int(re.search(r"connection (\d+) closed", line).group(1)) in numbers, line
         finally:
             for peer, _ in stalled:
                 peer.close()
