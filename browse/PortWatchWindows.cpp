@@ -28,10 +28,11 @@ class RegistryNotices : public ChangeNotices {
 
   std::string Describe() const override { return m_Armed ? "the SERIALCOMM registry key" : ""; }
 
+  // The key first: closing it ends the notification that would signal the event.
   void Close() override {
+    CloseKey();
     std::error_code ignored;
     m_Wake.close(ignored);
-    CloseKey();
   }
 
  private:

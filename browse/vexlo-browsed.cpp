@@ -123,7 +123,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Close(const std::string& why);
 
   unsigned long Number() const { return m_Number; }
-  // When its last request completed (its replies all taken), or when it was accepted.
+  // When its last request completed (its replies all taken) or its last update was taken, or
+  // when it was accepted.
   Clock::time_point LastDone() const { return m_LastDone; }
   bool Completed() const { return m_Completed; }
   // Hands `ports` to the connection's open browses; how many will be sent it.
@@ -139,6 +140,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // one. A list that comes while a write is under way waits, replacing an older unsent one.
   void Pump();
   void Write();
+  void Wrote(std::size_t bytes);
   // Arms the timer for the earlier of the idle and the frame deadline; when it fires, the
   // state of the moment decides (Expired), so that bytes need not re-arm it.
   void Watch();
@@ -394,7 +396,13 @@ void Connection::Close(const std::string& why) {
   if (!m_Stream->IsOpen()) return;  // the operations it ended report here too
   m_Stream->Close();
   m_Deadline.cancel();
-  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why);
+  // How many lists a newer one replaced before they could be sent: what a client that does
+  // not read would otherwise have cost.
+  const std::size_t replaced = m_Updates.Replaced();
+  m_Server.Say("connection " + std::to_string(m_Number) + " closed: " + why +
+               (replaced == 0 ? std::string()
+                              : " (" + std::to_string(replaced) +
+                                    " updates replaced by newer ones before they were sent)"));
   m_Server.Forget(this);  // the caller's handler still holds this connection
 }
 
@@ -534,19 +542,7 @@ void Connection::Write() {
   m_Stream->WriteSome(asio::buffer(m_Out.data() + m_Written, m_Out.size() - m_Written),
                       [self = shared_from_this()](std::error_code error, std::size_t bytes) {
                         if (error) return self->Close(error.message());
-                        self->m_LastByte = Clock::now();
-                        self->m_Written += bytes;
-                        if (self->m_Written < self->m_Out.size()) return self->Write();
-                        self->m_Writing = false;
-                        // A request answered and an update taken both count as work done, for
-                        // eviction.
-                        self->m_Completed = true;
-                        self->m_LastDone = self->m_LastByte;
-                        if (self->m_WritingReply && self->m_ReadPaused) {
-                          self->m_ReadPaused = false;
-                          self->Read();
-                        }
-                        self->Pump();
+                        self->Wrote(bytes);
                       });
 }
 
@@ -670,6 +666,21 @@ Start Read(const Settings& settings) {
   if (start.secure) throw SettingsError("this server has no TLS on Windows: " + tlsNames);
 #endif
   return start;
+}
+
+void Connection::Wrote(std::size_t bytes) {
+  m_LastByte = Clock::now();
+  m_Written += bytes;
+  if (m_Written < m_Out.size()) return Write();
+  m_Writing = false;
+  // A request answered and an update taken both count as work done, for eviction.
+  m_Completed = true;
+  m_LastDone = m_LastByte;
+  if (m_WritingReply && m_ReadPaused) {
+    m_ReadPaused = false;
+    Read();
+  }
+  Pump();
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ if [[ -x build/asan/bin/vexlo_bench ]]; then
 fi
 
 # The browse server's cost of one change (bench/browse_updates.py), a small run so that the
-# script does not rot: under a second.
-cmake --build --preset release --target vexlo-browsed
-python3 bench/browse_updates.py --server build/release/bin/vexlo-browsed --browses 64 \
+# script does not rot: under a second, with the server the test command built (figures are
+# taken from a Release build, docs/benchmarks.md).
+python3 bench/browse_updates.py --server build/dev/bin/vexlo-browsed --browses 64 \
   --connections 4 --changes 4
 # What mutual TLS costs the browse server against plaintext (bench/browse_tls.py), briefly for
 # the same reason: about two seconds with the certificates.
-python3 bench/browse_tls.py --server build/release/bin/vexlo-browsed --seconds 0.2 \
+python3 bench/browse_tls.py --server build/dev/bin/vexlo-browsed --seconds 0.2 \
   --server-core 0 --client-core "$(($(nproc) > 1 ? 1 : 0))"

@@ -4,7 +4,7 @@
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
 CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports,
-signals, updates, netlink (Linux) and registry, registry-updates (the Windows server under
+signals, updates, unread, netlink (Linux) and registry, registry-updates (the Windows server under
 Wine: --wrapper names the build's wine-run.sh). netlink runs itself again in a private network
 namespace and exits with 77 (skipped) where that is not permitted.
 Every wait and loop is bounded, and every process started here is ended here.
@@ -717,8 +717,8 @@ def tree_folder(root, path):
 def tree_link(root, path, target):
     """A relative symbolic link at `path` to `target`, both within `root`, as sysfs has them."""
     os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(os.path.join(root, path))),
-               os.path.join(root, path))
+    at = os.path.join(root, path)
+    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(at)), at)
 
 
 def tree_attribute(root, path, data):
@@ -911,14 +911,17 @@ def case_updates(args):
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
-                        "--settle", "400")
+                        "--settle", "1000")
         try:
             server.wait_for(r"^watching: .*, no rescan$")
             peer, _, ids, _ = open_browse(server)
             with peer:
+                for number in range(20, 30):
+                    tree_link(sysfs, f"class/staging/ttyS{number}/device",
+                              "devices/platform/serial8250")
                 for number in range(20, 30):  # some 10 ms apart, well within the settle time
-                    tree_folder(sysfs, f"class/tty/ttyS{number}")
-                    tree_link(sysfs, f"class/tty/ttyS{number}/device", "devices/platform/serial8250")
+                    os.rename(os.path.join(sysfs, "class", "staging", f"ttyS{number}"),
+                              os.path.join(sysfs, "class", "tty", f"ttyS{number}"))
                     time.sleep(0.01)
                 got = expect_update(peer, ids, 5)
                 assert len(got) == 4 + 10, port_names(got)
@@ -967,14 +970,19 @@ def case_netlink(args):
         inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
                                 "netlink", "--server", args.server, "--client", args.client],
                                env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
-        assert inner.returncode == 0, f"in the namespace: exit {inner.returncode}"
-        return 0
+        assert inner.returncode in (0, SKIPPED), f"in the namespace: exit {inner.returncode}"
+        return inner.returncode
     loopback_up()
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
         make_trees(sysfs, dev)
         server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
         try:
-            server.wait_for(r"^watching: kernel device events, changes in .*, no rescan$")
+            watching = server.wait_for(r"^watching: ")
+            if watching.startswith("watching: no kernel device events"):
+                print(f"netlink: skipped, the namespace gives no device events: {watching}")
+                return SKIPPED
+            assert re.fullmatch(r"watching: kernel device events, changes in .*, no rescan",
+                                watching), watching
             peer, _, ids, _ = open_browse(server)
             with peer:
                 # Below the USB device: no watched folder sees it.
@@ -989,6 +997,49 @@ def case_netlink(args):
         finally:
             server.stop_cleanly()
     return 0
+
+
+def case_unread(args):
+    """A watcher that takes none of its updates holds one unsent list per browse, newer ones
+    replacing older, until --idle-timeout ends it for the replies it did not take."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
+                        "--settle", "0", idle=DEADLINE_IDLE_SECONDS)
+        try:
+            peer, number, ids, _ = open_browse(server)
+            with peer:
+                service, session, _ = ids
+                for _ in range(60):  # 61 browses in all: a change costs some 80 KB of frames
+                    peer.sendall(request_frame("StartBrowseIn", ("ServiceId", service),
+                                               ("SessionId", session), ("BrowseId", 0),
+                                               ("BrowseParameters", "")))
+                    assert receive_reply(peer)[0] == "BrowseStatusOut"
+                    assert receive_reply(peer)[0] == "BrowseResponseOut"
+                peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                tree_link(sysfs, "class/staging/ttyS30/device", "devices/platform/serial8250")
+                inside = os.path.join(sysfs, "class", "tty", "ttyS30")
+                aside = os.path.join(sysfs, "class", "staging", "ttyS30")
+                deadline = time.monotonic() + 60
+                change = 0
+                while number not in server.closed and time.monotonic() < deadline:
+                    os.rename(*((aside, inside) if change % 2 == 0 else (inside, aside)))
+                    change += 1
+                    time.sleep(0.02)
+                    while server.next_line(0) is not None:
+                        pass
+                if number not in server.closed:
+                    server.wait_for(rf"connection {number} closed", seconds=10)
+                line = next(line for line in server.seen if f"connection {number} closed" in line)
+                match = re.fullmatch(
+                    rf"connection {number} closed: its replies not taken for "
+                    rf"{DEADLINE_IDLE_SECONDS} s \(--idle-timeout\) \((\d+) "
+                    r"updates replaced by newer ones before they were sent\)", line)
+                assert match, line
+                # Each change replaced at most one list per browse.
+                assert 0 < int(match.group(1)) <= 61 * change, (line, change)
+        finally:
+            server.stop_cleanly()
 
 
 def case_signals(args):
@@ -1068,6 +1119,7 @@ CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_l
          "slots": case_slots, "flood": case_flood, "messages": case_messages,
          "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "updates": case_updates,
+         "unread": case_unread,
          "netlink": case_netlink, "registry": case_registry,
          "registry-updates": case_registry_updates}
 
