@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# The vexlo-browsed package as an administrator gets it, after 42-debian-packages.sh has built
+# the packages (the workflow only repeats what is out of date):
+# - lintian finds no error and no warning in it;
+# - its unit passes `systemd-analyze verify` without a word, with the unit's program pointed
+#   into the unpacked package, and `systemd-analyze security` rates it 2.0 or less;
+# - installed into a scratch root by dpkg, its maintainer scripts ask for the system user and
+#   enable the unit (through stand-ins that only note the call: nothing here changes this
+#   machine's users or units, and systemd is not running as PID 1 here), and its
+#   configuration is a conffile;
+# - the installed program, run with the installed configuration against a sysfs tree made
+#   here, listens on loopback only and serves a browse to the build's browse_client;
+# - a reinstall keeps a changed configuration, a removal leaves it and a purge takes it.
+# Every process started here is ended here; every wait is bounded.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+
+cmake --workflow --preset package >/dev/null
+out=build/package
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+deb=$out/vexlo-browsed_${version}_${arch}.deb
+runtime=$out/libvexlocommon${version%%.*}_${version}_${arch}.deb
+unit=vexlo-browsed.service
+conffile=/etc/vexlo/browsed.conf
+fail() {
+  echo "$1" >&2
+  exit 1
+}
+
+work=$(mktemp -d)
+server=
+cleanup() {
+  if [[ -n $server ]]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "-- lintian"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb"
+
+echo "-- the unit"
+dpkg-deb --extract "$deb" "$work/unpacked"
+dpkg-deb --extract "$runtime" "$work/unpacked"
+mkdir "$work/units"
+sed "s|^ExecStart=/usr/bin/|ExecStart=$work/unpacked/usr/bin/|" \
+  "$work/unpacked/lib/systemd/system/$unit" >"$work/units/$unit"
+grep -q "^ExecStart=$work/unpacked/usr/bin/vexlo-browsed --config $conffile\$" "$work/units/$unit" ||
+  fail "$unit: ExecStart does not start /usr/bin/vexlo-browsed with --config $conffile"
+# verify also looks up the manual page that Documentation= names: the unpacked one.
+verified=$(MANPATH=$work/unpacked/usr/share/man systemd-analyze verify "$work/units/$unit" 2>&1) ||
+  fail "systemd-analyze verify $unit failed: $verified"
+[[ -z $verified ]] || fail "systemd-analyze verify $unit: $verified"
+rating=$(systemd-analyze security --offline=true "$work/units/$unit" |
+  sed -n 's/^→ Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p')
+[[ -n $rating ]] || fail "systemd-analyze security rated no unit"
+echo "exposure $rating"
+awk -v rating="$rating" 'BEGIN { exit !(rating <= 2.0) }' ||
+  fail "systemd-analyze security rates $unit $rating, above 2.0"
+
+echo "-- installed into a scratch root"
+# The maintainer scripts run outside the scratch root (it holds no shell); each command they
+# would run on a real system is a stand-in that notes its arguments.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers" \
+  "$work/stand-ins"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+calls=$work/calls
+for command in adduser deb-systemd-helper deb-systemd-invoke systemctl ldconfig; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\n' "$command" "$calls" >"$work/stand-ins/$command"
+  chmod +x "$work/stand-ins/$command"
+done
+# The scratch root has none of the dependencies: dpkg's complaints are shown if it fails.
+scratch_dpkg() {
+  : >"$calls"
+  PATH=$work/stand-ins:$PATH dpkg --root="$root" --force-script-chrootless --force-depends \
+    --log=/dev/null "$@" >"$work/dpkg.log" 2>&1 || fail "dpkg $*: $(cat "$work/dpkg.log")"
+}
+expect_call() {
+  grep -qxF "$1" "$calls" || fail "the maintainer scripts did not run \`$1\`: $(cat "$calls")"
+}
+scratch_dpkg --install "$runtime" "$deb"
+expect_call "adduser --system --group --quiet --no-create-home --home /nonexistent --gecos vexlo-browsed, the browse server vexlo-browsed"
+expect_call "deb-systemd-helper enable $unit"
+dpkg --root="$root" --status vexlo-browsed | grep -q "^ $conffile [0-9a-f]\{32\}\$" ||
+  fail "$conffile is no conffile of vexlo-browsed"
+grep -q '^# tls-cert = ' "$root$conffile" || fail "$conffile has no tls-cert line"
+# The key file is the service user's (README.Debian says how): the unit runs as that user.
+grep -qx 'User=vexlo-browsed' "$root/lib/systemd/system/$unit" || fail "$unit: not User=vexlo-browsed"
+
+echo "-- the installed server"
+# One plain 8250 port, laid out as the kernel lays it out (tests/browse/ lays out the others).
+sysfs=$work/sys
+dev=$work/dev
+mkdir -p "$sysfs/devices/platform/serial8250" "$sysfs/bus/platform/drivers/serial8250" \
+  "$sysfs/class/tty/ttyS2" "$sysfs/class/tty/tty0" "$dev"
+ln -s ../../../bus/platform "$sysfs/devices/platform/serial8250/subsystem"
+ln -s ../../../bus/platform/drivers/serial8250 "$sysfs/devices/platform/serial8250/driver"
+ln -s ../../../devices/platform/serial8250 "$sysfs/class/tty/ttyS2/device"
+touch "$dev/ttyS2"
+
+program=$root/usr/bin/vexlo-browsed
+env -u LD_LIBRARY_PATH ldd "$program" | grep -q "libVexloCommon.so.* => $root/" ||
+  fail "$program does not load the libraries of the scratch root"
+# The configuration as installed, with a free port in place of 5150 (the command line wins).
+settings=(--config "$root$conffile")
+if ! "$program" --help | grep -q -- --config; then
+  echo "this vexlo-browsed reads no --config: run without $conffile"
+  settings=()
+fi
+log=$work/log
+"$program" "${settings[@]}" --port 0 --sysfs-root "$sysfs" --dev-root "$dev" >"$log" &
+server=$!
+port=
+for _ in $(seq 100); do
+  port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
+  [[ -n $port ]] && break
+  kill -0 "$server" 2>/dev/null || fail "the installed server stopped at its start: $(cat "$log")"
+  sleep 0.1
+done
+[[ -n $port ]] || fail "the installed server's first line: $(head -1 "$log")"
+# It listens on loopback only: the listening lines, which come first, name no other address.
+sed -n '/^listening on /p' "$log" | grep -v -E '^listening on (127\.0\.0\.1|\[::1\]):[0-9]+$' &&
+  fail "the installed configuration listens beyond loopback"
+reply=$(timeout 30 "$out/bin/browse_client" --host 127.0.0.1 --port "$port") ||
+  fail "browse_client against the installed server failed"
+grep -q '/dev/ttyS2' <<<"$reply" || fail "the browse did not report ttyS2: $reply"
+kill -TERM "$server"
+status=0
+wait "$server" || status=$?
+server=
+[[ $status == 0 ]] || fail "the installed server ended with $status on SIGTERM: $(cat "$log")"
+
+echo "-- the configuration across a reinstall, a removal and a purge"
+echo "# kept: a change of the administrator's" >>"$root$conffile"
+scratch_dpkg --install "$deb"
+grep -qx "# kept: a change of the administrator's" "$root$conffile" ||
+  fail "a reinstall did not keep the changed $conffile"
+scratch_dpkg --remove vexlo-browsed
+expect_call "deb-systemd-helper mask $unit"
+[[ -f $root$conffile && ! -e $root/usr/bin/vexlo-browsed ]] ||
+  fail "a removal did not leave $conffile alone and take the program"
+scratch_dpkg --purge vexlo-browsed
+expect_call "deb-systemd-helper purge $unit"
+[[ ! -e $root$conffile ]] || fail "a purge left $conffile"
+echo "-- the vexlo-browsed package ok"
