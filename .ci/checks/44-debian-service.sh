@@ -9,7 +9,9 @@
 #   machine's users or units, and systemd is not running as PID 1 here), and its
 #   configuration is a conffile;
 # - the installed program, run with the installed configuration against a sysfs tree made
-#   here, listens on loopback only and serves a browse to the build's browse_client;
+#   here, listens on loopback only and serves a browse to the build's browse_client; with
+#   the certificates that README.Debian's commands make and the configuration's TLS lines
+#   uncommented, it serves a TLS client of that CA and refuses one without a certificate;
 # - a reinstall keeps a changed configuration, a removal leaves it and a purge takes it.
 # Every process started here is ended here; every wait is bounded.
 set -euo pipefail
@@ -112,27 +114,75 @@ if ! "$program" --help | grep -q -- --config; then
   settings=()
 fi
 log=$work/log
-"$program" "${settings[@]}" --port 0 --sysfs-root "$sysfs" --dev-root "$dev" >"$log" &
-server=$!
-port=
-for _ in $(seq 100); do
-  port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-  [[ -n $port ]] && break
-  kill -0 "$server" 2>/dev/null || fail "the installed server stopped at its start: $(cat "$log")"
-  sleep 0.1
-done
-[[ -n $port ]] || fail "the installed server's first line: $(head -1 "$log")"
-# It listens on loopback only: the listening lines, which come first, name no other address.
-sed -n '/^listening on /p' "$log" | grep -v -E '^listening on (127\.0\.0\.1|\[::1\]):[0-9]+$' &&
-  fail "the installed configuration listens beyond loopback"
+# Starts the installed program with these arguments on the test trees; `port` is then that of
+# its first address.
+start_server() {
+  "$program" "$@" --sysfs-root "$sysfs" --dev-root "$dev" >"$log" &
+  server=$!
+  port=
+  for _ in $(seq 100); do
+    port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
+    [[ -n $port ]] && return
+    kill -0 "$server" 2>/dev/null || fail "the installed server stopped at its start: $(cat "$log")"
+    sleep 0.1
+  done
+  fail "the installed server's first line: $(head -1 "$log")"
+}
+# Waits (bounded) for a line of the log that matches the extended regex $1.
+await_line() {
+  for _ in $(seq 100); do
+    grep -q -E "$1" "$log" && return
+    sleep 0.1
+  done
+  fail "the installed server did not log /$1/: $(cat "$log")"
+}
+stop_server() {
+  kill -TERM "$server"
+  local status=0
+  wait "$server" || status=$?
+  server=
+  [[ $status == 0 ]] || fail "the installed server ended with $status on SIGTERM: $(cat "$log")"
+}
+
+start_server "${settings[@]}" --port 0
 reply=$(timeout 30 "$out/bin/browse_client" --host 127.0.0.1 --port "$port") ||
   fail "browse_client against the installed server failed"
 grep -q '/dev/ttyS2' <<<"$reply" || fail "the browse did not report ttyS2: $reply"
-kill -TERM "$server"
-status=0
-wait "$server" || status=$?
-server=
-[[ $status == 0 ]] || fail "the installed server ended with $status on SIGTERM: $(cat "$log")"
+# It listens on loopback only: the listening lines, which come first, name no other address.
+sed -n '/^listening on /p' "$log" | grep -v -E '^listening on (127\.0\.0\.1|\[::1\]):[0-9]+$' &&
+  fail "the installed configuration listens beyond loopback"
+stop_server
+
+if "$program" --help | grep -q -- --client-ca; then
+  echo "-- the installed server with the certificates of README.Debian"
+  # README.Debian's commands as they stand, for a server named localhost at 127.0.0.1, with
+  # its files installed into the scratch root and owned by whoever runs this check (the
+  # service's user exists in the scratch root's scripts only).
+  readme=$root/usr/share/doc/vexlo-browsed/README.Debian
+  mkdir "$work/tls"
+  awk '/^    / { sub(/^    /, ""); line = line $0; if (line ~ /\\$/) { sub(/\\$/, "", line); next }
+                  if (line ~ /^(openssl|printf|install) /) print line; line = "" }' "$readme" |
+    sed -e 's/host\.example/localhost/g' -e 's/192\.0\.2\.10/127.0.0.1/g' \
+      -e "s|/etc/vexlo|$root/etc/vexlo|g" \
+      -e "s/-o vexlo-browsed -g vexlo-browsed/-o $(id -un) -g $(id -gn)/" >"$work/tls/setup.sh"
+  grep -q '^install .* server\.key ' "$work/tls/setup.sh" || fail "$readme installs no server.key"
+  (cd "$work/tls" && bash -e setup.sh >setup.log 2>&1) ||
+    fail "README.Debian's commands failed: $(cat "$work/tls/setup.log")"
+  # Its TLS lines uncommented, as README.Debian says; the address stays loopback.
+  sed -E -e 's/^# (tls-cert|tls-key|client-ca) = /\1 = /' -e "s|/etc/vexlo|$root/etc/vexlo|" \
+    "$root$conffile" >"$work/tls/browsed.conf"
+  start_server --config "$work/tls/browsed.conf" --listen 127.0.0.1:0
+  tls_client() {
+    timeout 10 openssl s_client -connect "127.0.0.1:$port" -brief -verify_return_error \
+      -CAfile "$work/tls/ca.pem" -verify_hostname localhost "$@" </dev/null >/dev/null 2>&1
+  }
+  tls_client -cert "$work/tls/client.pem" -key "$work/tls/client.key" ||
+    fail "a client of README.Debian's CA could not connect over TLS: $(cat "$log")"
+  await_line "^connection 1 accepted from 127\.0\.0\.1:[0-9]+, client .*CN=workstation-1"
+  tls_client || true  # refused: under TLS 1.3 the client may learn of it only at its first read
+  await_line "^connection 2 closed: refused from 127\.0\.0\.1:[0-9]+: "
+  stop_server
+fi
 
 echo "-- the configuration across a reinstall, a removal and a purge"
 echo "# kept: a change of the administrator's" >>"$root$conffile"
