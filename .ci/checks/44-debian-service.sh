@@ -12,7 +12,10 @@
 #   here, listens on loopback only and serves a browse to the build's browse_client; with
 #   the certificates that README.Debian's commands make and the configuration's TLS lines
 #   uncommented, it serves a TLS client of that CA and refuses one without a certificate;
-# - a reinstall keeps a changed configuration, a removal leaves it and a purge takes it.
+# - a reinstall keeps a changed configuration, a removal leaves it and a purge takes it;
+# - apt installs it into a throwaway overlay of this machine with its real maintainer scripts:
+#   the user is made, the unit enabled, the server runs as that user, a reinstall keeps the
+#   changed configuration and a purge takes it.
 # Every process started here is ended here; every wait is bounded.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -85,7 +88,7 @@ expect_call() {
   grep -qxF "$1" "$calls" || fail "the maintainer scripts did not run \`$1\`: $(cat "$calls")"
 }
 scratch_dpkg --install "$runtime" "$deb"
-expect_call "adduser --system --group --quiet --no-create-home --home /nonexistent --gecos vexlo-browsed, the browse server vexlo-browsed"
+expect_call "adduser --system --group --quiet --no-create-home --home /nonexistent --comment vexlo-browsed, the browse server vexlo-browsed"
 expect_call "deb-systemd-helper enable $unit"
 dpkg --root="$root" --status vexlo-browsed | grep -q "^ $conffile [0-9a-f]\{32\}\$" ||
   fail "$conffile is no conffile of vexlo-browsed"
@@ -196,4 +199,70 @@ expect_call "deb-systemd-helper mask $unit"
 scratch_dpkg --purge vexlo-browsed
 expect_call "deb-systemd-helper purge $unit"
 [[ ! -e $root$conffile ]] || fail "a purge left $conffile"
+echo "-- apt install in a throwaway copy of this machine"
+# An overlay of / in a mount namespace of its own, whose changes live in a tmpfs that goes
+# with the namespace: apt installs the package there with its real maintainer scripts
+# (adduser, deb-systemd-helper; no systemd runs, so none starts it), the installed server runs
+# as the service user, and a reinstall and a purge follow. Where this machine permits no
+# mount namespace the step is skipped, as it says.
+if unshare -m --propagation private true 2>/dev/null; then
+  cat >"$work/overlay.sh" <<'SCRIPT'
+set -euo pipefail
+fail() {
+  echo "$1" >&2
+  exit 1
+}
+mount -t tmpfs tmpfs "$layer"
+mkdir "$layer/upper" "$layer/work" "$layer/root"
+mount -t overlay overlay -o "lowerdir=/,upperdir=$layer/upper,workdir=$layer/work" "$layer/root"
+r=$layer/root
+mount -t proc proc "$r/proc"
+mount --rbind /dev "$r/dev"
+mount -t tmpfs tmpfs "$r/run"
+mount -t tmpfs tmpfs "$r/tmp"
+cp "$runtime" "$deb" "$r/tmp/"
+in_root() { chroot "$r" env DEBIAN_FRONTEND=noninteractive "$@"; }
+in_root apt-get install -y -q "/tmp/${runtime##*/}" "/tmp/${deb##*/}" >"$r/tmp/apt.log" 2>&1 ||
+  fail "apt install: $(cat "$r/tmp/apt.log")"
+in_root getent passwd vexlo-browsed >/dev/null || fail "the installation made no vexlo-browsed user"
+[[ -L $r/etc/systemd/system/multi-user.target.wants/$unit ]] ||
+  fail "the installation did not enable $unit"
+mkdir -p "$r/tmp/sys/class" "$r/tmp/dev"
+options=(--port 0 --sysfs-root /tmp/sys --dev-root /tmp/dev)
+if in_root /usr/bin/vexlo-browsed --help | grep -q -- --config; then
+  options=(--config "$conffile" "${options[@]}")
+fi
+# chroot and setpriv exec what they run: $! is the server's own process.
+chroot "$r" setpriv --reuid=vexlo-browsed --regid=vexlo-browsed --init-groups \
+  /usr/bin/vexlo-browsed "${options[@]}" >"$r/tmp/log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+port=
+for _ in $(seq 100); do
+  port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$r/tmp/log")
+  [[ -n $port ]] && break
+  sleep 0.1
+done
+browsed=0
+[[ -n $port ]] && timeout 30 "$client" --port "$port" >/dev/null && browsed=1
+kill -TERM "$server"
+wait "$server" || true
+trap - EXIT
+((browsed)) || fail "the server installed by apt, run as vexlo-browsed, served no browse: $(cat "$r/tmp/log")"
+echo "# kept: a change of the administrator's" >>"$r$conffile"
+in_root apt-get install -y -q --reinstall "/tmp/${deb##*/}" >"$r/tmp/apt.log" 2>&1 ||
+  fail "apt reinstall: $(cat "$r/tmp/apt.log")"
+grep -qx "# kept: a change of the administrator's" "$r$conffile" ||
+  fail "apt's reinstall did not keep the changed $conffile"
+in_root dpkg --purge vexlo-browsed >"$r/tmp/apt.log" 2>&1 || fail "dpkg --purge: $(cat "$r/tmp/apt.log")"
+[[ ! -e $r$conffile && ! -e $r/etc/systemd/system/multi-user.target.wants/$unit ]] ||
+  fail "the purge left $conffile or the unit's link"
+SCRIPT
+  mkdir "$work/layer"
+  layer=$work/layer runtime=$runtime deb=$deb unit=$unit conffile=$conffile \
+    client=$(realpath "$out/bin/browse_client") \
+    timeout 180 unshare -m --propagation private bash "$work/overlay.sh"
+else
+  echo "skipped: this machine permits no mount namespace (unshare -m)"
+fi
 echo "-- the vexlo-browsed package ok"
