@@ -34,6 +34,10 @@ else
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
   # checks what it makes.
   packages+=(dpkg-dev file lintian)
+  # The vexlo-browsed package's unit: systemd-analyze verify and security (systemd, never run
+  # as PID 1 here), which also look up the unit's manual page (man-db) and program (procps
+  # holds the /bin/kill of its reload).
+  packages+=(systemd man-db procps)
   # The API reference over the public headers (the docs target).
   packages+=(doxygen)
   # The C interface called from C# through P/Invoke: Mono's compiler and runtime.
