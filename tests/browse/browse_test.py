@@ -42,7 +42,9 @@ class Server:
     read_log=False, only the first until resume_log or close_log."""
 
     def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):
-        command = ([args.wrapper] if args.wrapper else []) + [args.server, "--port", "0",
+        # --port is the port of the default addresses: not given with addresses of their own.
+        port = [] if {"--listen", "--config"} & set(extra) else ["--port", "0"]
+        command = ([args.wrapper] if args.wrapper else []) + [args.server, *port,
                                                              "--idle-timeout", str(idle), *extra]
         self.under_wine = bool(args.wrapper)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
@@ -55,7 +57,7 @@ class Server:
             self.reading.set()
         threading.Thread(target=self._collect, daemon=True).start()
         first = self.next_line(LINE_SECONDS)
-        match = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)", first or "")
+        match = re.fullmatch(r"listening on (?:127\.0\.0\.1|0\.0\.0\.0):(\d+)", first or "")
         if not match:
             self.stop()
             raise AssertionError(f"the server's first line: {first!r}")
@@ -148,12 +150,20 @@ class Server:
             self.process.stdout.close()
 
 
-def run_client(args, port, *extra, seconds=CLIENT_SECONDS):
-    """vexlo-browse with `extra` against the server on 127.0.0.1:`port`."""
+def run_client(args, port, *extra, seconds=CLIENT_SECONDS, host="127.0.0.1"):
+    """vexlo-browse with `extra` against the server on `host` (127.0.0.1 or ::1), `port`."""
     command = ([args.client_wrapper] if args.client_wrapper else []) + [args.client]
-    done = subprocess.run([*command, *extra, f"127.0.0.1:{port}"], capture_output=True,
-                          text=True, timeout=seconds)
+    address = f"[{host}]:{port}" if ":" in host else f"{host}:{port}"
+    done = subprocess.run([*command, *extra, address], capture_output=True, text=True,
+                          timeout=seconds)
     return done.returncode, done.stdout, done.stderr
+
+
+def client_ports(output):
+    """The property bags of the ports of vexlo-browse's one JSON document."""
+    lines = output.splitlines()
+    assert len(lines) == 1, output
+    return json.loads(lines[0])["ports"]
 
 
 def check_exchange(args, server):
@@ -162,9 +172,7 @@ def check_exchange(args, server):
     code, output, errors = run_client(args, server.port, "--json")
     server.connections += 1
     assert code == 0, f"client exit {code}: {errors}\n{output}"
-    lines = output.splitlines()
-    assert len(lines) == 1, output
-    return json.loads(lines[0])["ports"]
+    return client_ports(output)
 
 
 # The replies of one exchange, and the session each names: the service's own replies, to its
