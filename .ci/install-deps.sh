@@ -20,8 +20,8 @@ else
   # Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
   # client and server).
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
-  # OpenSSL under Asio's TLS streams (vexlo-browsed on Linux); its command makes the tests'
-  # certificates.
+  # OpenSSL under Asio's TLS streams (vexlo-browsed and VexloBrowseClient on Linux); its
+  # command makes the tests' certificates.
   packages+=(libssl-dev openssl)
   # The benchmarks' protobuf peer, and python3 for bench/compare and the checks of the headers
   # and of the documents' samples; xxd, which one of those samples runs.
