@@ -482,6 +482,7 @@ def main():
     parser.add_argument("--client", required=True)
     args = parser.parse_args()
     args.wrapper = None
+    args.client_wrapper = None
     CASES[args.case](args)
     print(f"{args.case}: ok")
 

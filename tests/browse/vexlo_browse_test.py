@@ -308,7 +308,8 @@ def make_certificates(folder):
 
 def case_tls(args):
     """Over TLS with a client certificate, the same table as in plaintext; a server of another
-    CA, and a client without a certificate, fail as TLS with the address."""
+    CA, and a client without a certificate, fail as TLS with the address: through a scripted
+    TLS server, then against vexlo-browsed's own mutual TLS."""
     with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev, \
             tempfile.TemporaryDirectory() as certificates:
         make_certificates(certificates)
@@ -340,6 +341,21 @@ def case_tls(args):
             assert len(scripted.requests) == 1 and len(scripted.failures) == 2, \
                 (scripted.requests, scripted.failures)
             server.connections += 1
+        finally:
+            server.stop_cleanly()
+
+        print("-- vexlo-browsed's own mutual TLS")
+        os.chmod(path("server.key"), 0o600)  # the server refuses a key others may read
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--tls-cert",
+                        path("server.pem"), "--tls-key", path("server.key"), "--client-ca",
+                        path("ca.pem"))
+        try:
+            code, output, errors = client(args, server.port, "--ca", path("ca.pem"), *mine)
+            assert (code, output, errors) == (0, golden("table.txt"), ""), (code, errors)
+            code, output, errors = client(args, server.port, "--ca", path("ca.pem"))
+            assert code == 2 and errors.startswith(
+                f"vexlo-browse: TLS with 127.0.0.1:{server.port} failed: "), (code, errors)
+            server.connections += 2
         finally:
             server.stop_cleanly()
 
