@@ -485,5 +485,66 @@ class OverTls(unittest.TestCase):
         self.assertIsInstance(server.error, ssl.SSLError)  # the server saw the refusal
 
 
+def server_options() -> str:
+    """The usage line of VEXLO_BROWSED: which of the live browse and TLS it has."""
+    if not SERVER:
+        return ""
+    done = subprocess.run([SERVER, "--help"], capture_output=True, text=True, timeout=SECONDS)
+    return done.stdout + done.stderr
+
+
+@unittest.skipUnless("--tls-cert" in server_options() and "--settle" in server_options(),
+                     "VEXLO_BROWSED has no live browse and TLS")
+class LiveOverTls(unittest.TestCase):
+    """vexlo-browsed itself with mutual TLS: a watch told each change of the test trees, and a
+    client without a certificate refused."""
+
+    def test_watch_over_tls(self):
+        OverTls.setUpClass()
+        self.addCleanup(OverTls.tearDownClass)
+        files = OverTls.files
+        os.chmod(files["server.key"], 0o600)
+        trees = tempfile.TemporaryDirectory()
+        self.addCleanup(trees.cleanup)
+        sysfs, dev = (os.path.join(trees.name, name) for name in ("sys", "dev"))
+        os.makedirs(dev)
+        browse_test.make_trees(sysfs, dev)
+        server = subprocess.Popen(
+            [SERVER, "--listen", "127.0.0.1:0", "--sysfs-root", sysfs, "--dev-root", dev,
+             "--settle", "50", "--rescan", "1", "--tls-cert", files["server.pem"], "--tls-key",
+             files["server.key"], "--client-ca", files["ca.pem"]],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
+
+        def stop() -> None:
+            server.terminate()
+            server.communicate(timeout=SECONDS)
+        self.addCleanup(stop)
+        port = int(re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)\n",
+                                server.stdout.readline()).group(1))
+        context = ssl.create_default_context(cafile=files["ca.pem"])
+        context.load_cert_chain(files["client.pem"], files["client.key"])
+        usb = os.path.join(sysfs, "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2")
+        seen = []
+        with vexlo.Client("127.0.0.1", port, ssl_context=context, timeout=SECONDS) as client:
+            for ports in client.watch():
+                seen.append({p.properties["PortName"]: p.properties.get("Product")
+                             for p in ports})
+                if len(seen) == 1:
+                    with open(os.path.join(usb, "product"), "w") as out:
+                        out.write("Renamed Cable\n")  # seen by the rescan
+                elif len(seen) == 2:
+                    shutil.rmtree(os.path.join(sysfs, "class/tty/ttyS2"))  # seen by inotify
+                else:
+                    break
+        self.assertEqual(seen[1]["ttyUSB0"], "Renamed Cable")
+        self.assertEqual(sorted(seen[2]), ["ttyACM0", "ttyS10", "ttyUSB0"])
+        refused = ssl.create_default_context(cafile=files["ca.pem"])  # no client certificate
+        with self.assertRaises(vexlo.TlsError) as caught:
+            with vexlo.Client("127.0.0.1", port, ssl_context=refused, timeout=SECONDS) as client:
+                client.browse()
+        self.assertTrue(str(caught.exception).startswith(f"TLS with 127.0.0.1:{port} failed: "),
+                        caught.exception)
+
+
 if __name__ == "__main__":
     unittest.main()
