@@ -5,6 +5,7 @@ the browse, silence, TLS with client certificates the test makes with the openss
 Every wait is bounded, and every process and thread started here is ended here."""
 import importlib.util
 import os
+import queue
 import re
 import shutil
 import signal
@@ -493,57 +494,115 @@ def server_options() -> str:
     return done.stdout + done.stderr
 
 
-@unittest.skipUnless("--tls-cert" in server_options() and "--settle" in server_options(),
-                     "VEXLO_BROWSED has no live browse and TLS")
+class LiveServer:
+    """vexlo-browsed on test trees of its own, told changes at once (--settle 50) and rescanning
+    every second for what inotify does not see (an attribute rewritten); its log collected."""
+
+    def __init__(self, test: unittest.TestCase, *extra: str) -> None:
+        trees = tempfile.TemporaryDirectory()
+        test.addCleanup(trees.cleanup)
+        self.sysfs, dev = (os.path.join(trees.name, name) for name in ("sys", "dev"))
+        os.makedirs(dev)
+        browse_test.make_trees(self.sysfs, dev)
+        self.usb = os.path.join(self.sysfs, "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2")
+        self.process = subprocess.Popen(
+            [SERVER, "--sysfs-root", self.sysfs, "--dev-root", dev, "--settle", "50",
+             "--rescan", "1", *extra], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            text=True)
+        test.addCleanup(self.stop)
+        self.lines: "queue.Queue[str]" = queue.Queue()
+        first = self.process.stdout.readline()
+        threading.Thread(target=self._collect, daemon=True).start()
+        self.port = int(re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)\n", first).group(1))
+
+    def _collect(self) -> None:
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+
+    def stop(self) -> None:
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=SECONDS)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait(timeout=SECONDS)
+
+    def wait_for(self, pattern: str) -> str:
+        """The next log line that matches, within SECONDS."""
+        deadline = time.monotonic() + SECONDS
+        while (left := deadline - time.monotonic()) > 0:
+            try:
+                line = self.lines.get(timeout=left)
+            except queue.Empty:
+                break
+            if re.search(pattern, line):
+                return line
+        raise AssertionError(f"no log line {pattern!r}")
+
+    def rename_usb(self, product: str) -> None:
+        with open(os.path.join(self.usb, "product"), "w") as out:
+            out.write(product + "\n")
+
+    def watch_three_changes(self, client: vexlo.Client) -> List[dict]:
+        """Watches the first snapshot and two changes (a property, a port unplugged), then
+        leaves the loop; each snapshot as {port name: its Product}."""
+        seen = []
+        for ports in client.watch():
+            seen.append({p.properties["PortName"]: p.properties.get("Product") for p in ports})
+            if len(seen) == 1:
+                self.rename_usb("Renamed Cable")
+            elif len(seen) == 2:
+                shutil.rmtree(os.path.join(self.sysfs, "class/tty/ttyS2"))
+            else:
+                break
+        return seen
+
+
+@unittest.skipUnless("--settle" in server_options(), "VEXLO_BROWSED has no live browse")
+class LiveWatch(unittest.TestCase):
+    def test_watch_yields_each_change_and_its_browse_ends_with_the_loop(self):
+        server = LiveServer(self, "--port", "0")
+        with vexlo.Client("127.0.0.1", server.port, timeout=SECONDS) as client:
+            seen = server.watch_three_changes(client)
+            server.wait_for(r"^ports changed: -ttyS2, 1 browse told$")
+            # The loop left stopped the browse: the next change tells nobody, though the
+            # connection and its session stay open.
+            server.rename_usb("USB Serial Cable")
+            server.wait_for(r"^ports changed: ~ttyUSB0, 0 browses told$")
+        server.wait_for(r"^connection 1 closed: the client left")
+        self.assertEqual(seen, [
+            {"ttyACM0": "Modem", "ttyS2": None, "ttyS10": None, "ttyUSB0": "USB Serial Cable"},
+            {"ttyACM0": "Modem", "ttyS2": None, "ttyS10": None, "ttyUSB0": "Renamed Cable"},
+            {"ttyACM0": "Modem", "ttyS10": None, "ttyUSB0": "Renamed Cable"}])
+
+
+@unittest.skipUnless("--tls-cert" in server_options(), "VEXLO_BROWSED has no TLS")
 class LiveOverTls(unittest.TestCase):
-    """vexlo-browsed itself with mutual TLS: a watch told each change of the test trees, and a
-    client without a certificate refused."""
+    """vexlo-browsed itself with mutual TLS: a watch told the changes, and a client without a
+    certificate refused."""
 
     def test_watch_over_tls(self):
         OverTls.setUpClass()
         self.addCleanup(OverTls.tearDownClass)
         files = OverTls.files
         os.chmod(files["server.key"], 0o600)
-        trees = tempfile.TemporaryDirectory()
-        self.addCleanup(trees.cleanup)
-        sysfs, dev = (os.path.join(trees.name, name) for name in ("sys", "dev"))
-        os.makedirs(dev)
-        browse_test.make_trees(sysfs, dev)
-        server = subprocess.Popen(
-            [SERVER, "--listen", "127.0.0.1:0", "--sysfs-root", sysfs, "--dev-root", dev,
-             "--settle", "50", "--rescan", "1", "--tls-cert", files["server.pem"], "--tls-key",
-             files["server.key"], "--client-ca", files["ca.pem"]],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, text=True)
-
-        def stop() -> None:
-            server.terminate()
-            server.communicate(timeout=SECONDS)
-        self.addCleanup(stop)
-        port = int(re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)\n",
-                                server.stdout.readline()).group(1))
+        server = LiveServer(self, "--listen", "127.0.0.1:0", "--tls-cert", files["server.pem"],
+                            "--tls-key", files["server.key"], "--client-ca", files["ca.pem"])
         context = ssl.create_default_context(cafile=files["ca.pem"])
         context.load_cert_chain(files["client.pem"], files["client.key"])
-        usb = os.path.join(sysfs, "devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1.2")
-        seen = []
-        with vexlo.Client("127.0.0.1", port, ssl_context=context, timeout=SECONDS) as client:
-            for ports in client.watch():
-                seen.append({p.properties["PortName"]: p.properties.get("Product")
-                             for p in ports})
-                if len(seen) == 1:
-                    with open(os.path.join(usb, "product"), "w") as out:
-                        out.write("Renamed Cable\n")  # seen by the rescan
-                elif len(seen) == 2:
-                    shutil.rmtree(os.path.join(sysfs, "class/tty/ttyS2"))  # seen by inotify
-                else:
-                    break
+        with vexlo.Client("127.0.0.1", server.port, ssl_context=context,
+                          timeout=SECONDS) as client:
+            seen = server.watch_three_changes(client)
         self.assertEqual(seen[1]["ttyUSB0"], "Renamed Cable")
         self.assertEqual(sorted(seen[2]), ["ttyACM0", "ttyS10", "ttyUSB0"])
+        server.wait_for(r"accepted from 127\.0\.0\.1:\d+, client /CN=test client$")
         refused = ssl.create_default_context(cafile=files["ca.pem"])  # no client certificate
         with self.assertRaises(vexlo.TlsError) as caught:
-            with vexlo.Client("127.0.0.1", port, ssl_context=refused, timeout=SECONDS) as client:
+            with vexlo.Client("127.0.0.1", server.port, ssl_context=refused,
+                              timeout=SECONDS) as client:
                 client.browse()
-        self.assertTrue(str(caught.exception).startswith(f"TLS with 127.0.0.1:{port} failed: "),
-                        caught.exception)
+        self.assertTrue(str(caught.exception).startswith(
+            f"TLS with 127.0.0.1:{server.port} failed: "), caught.exception)
 
 
 if __name__ == "__main__":
