@@ -277,7 +277,9 @@ def run(args: argparse.Namespace, out: TextIO = sys.stdout, err: TextIO = sys.st
                 try:
                     _watch(client, args.json, args.verbose, out)
                 except _Stop:
-                    pass  # the generator stopped its browse; leaving `with` closes the rest
+                    pass  # the generator stopped its browse; `with` closes the rest, or fails
+        except _Stop:
+            pass  # a signal while connecting: nothing is left open
         finally:
             for number, handler in previous.items():
                 signal.signal(number, handler)

@@ -16,7 +16,7 @@ import socket
 import ssl
 import struct
 import time
-from typing import Iterator, List, Optional, Type, TypeVar
+from typing import Generator, List, Optional, Type, TypeVar
 
 from ._codec import decode, encode
 from ._errors import VexloError
@@ -179,11 +179,13 @@ class Client:
 
     def browse(self) -> List[PortInfo]:
         """The ports of one browse: starts it, takes its first response and stops it."""
-        for ports in self.watch():
-            return ports
-        raise AssertionError("a watch ends with an error, never empty")  # pragma: no cover
+        watching = self.watch()
+        try:
+            return next(watching)
+        finally:
+            watching.close()  # stops the browse now, not when the generator is collected
 
-    def watch(self) -> Iterator[List[PortInfo]]:
+    def watch(self) -> Generator[List[PortInfo], None, None]:
         """The ports of each response of one browse: the first at once, then the whole list
         again at every change the server tells. The browse is stopped when the generator is
         closed (a loop left, break, an exception, garbage collection)."""
