@@ -486,14 +486,6 @@ class OverTls(unittest.TestCase):
         self.assertIsInstance(server.error, ssl.SSLError)  # the server saw the refusal
 
 
-def server_options() -> str:
-    """The usage line of VEXLO_BROWSED: which of the live browse and TLS it has."""
-    if not SERVER:
-        return ""
-    done = subprocess.run([SERVER, "--help"], capture_output=True, text=True, timeout=SECONDS)
-    return done.stdout + done.stderr
-
-
 class LiveServer:
     """vexlo-browsed on test trees of its own, told changes at once (--settle 50) and rescanning
     every second for what inotify does not see (an attribute rewritten); its log collected."""
@@ -558,7 +550,7 @@ class LiveServer:
         return seen
 
 
-@unittest.skipUnless("--settle" in server_options(), "VEXLO_BROWSED has no live browse")
+@unittest.skipUnless(SERVER, "VEXLO_BROWSED names no vexlo-browsed")
 class LiveWatch(unittest.TestCase):
     def test_watch_yields_each_change_and_its_browse_ends_with_the_loop(self):
         server = LiveServer(self, "--port", "0")
@@ -576,10 +568,10 @@ class LiveWatch(unittest.TestCase):
             {"ttyACM0": "Modem", "ttyS10": None, "ttyUSB0": "Renamed Cable"}])
 
 
-@unittest.skipUnless("--tls-cert" in server_options(), "VEXLO_BROWSED has no TLS")
+@unittest.skipUnless(SERVER and shutil.which("openssl"), "no vexlo-browsed or no openssl")
 class LiveOverTls(unittest.TestCase):
-    """vexlo-browsed itself with mutual TLS: a watch told the changes, and a client without a
-    certificate refused."""
+    """vexlo-browsed itself with mutual TLS: a watch told the changes, a client without a
+    certificate refused, and one that trusts another CA refusing the server."""
 
     def test_watch_over_tls(self):
         OverTls.setUpClass()
@@ -603,6 +595,13 @@ class LiveOverTls(unittest.TestCase):
                 client.browse()
         self.assertTrue(str(caught.exception).startswith(
             f"TLS with 127.0.0.1:{server.port} failed: "), caught.exception)
+        other = ssl.create_default_context(cafile=files["other.pem"])
+        other.load_cert_chain(files["client.pem"], files["client.key"])
+        with self.assertRaises(vexlo.TlsError) as caught:
+            vexlo.Client("127.0.0.1", server.port, ssl_context=other, timeout=SECONDS).open()
+        self.assertRegex(str(caught.exception), rf"^TLS with 127\.0\.0\.1:{server.port} failed: "
+                         r"certificate verify failed \(")
+        server.wait_for(r"refused from 127\.0\.0\.1:\d+: TLS handshake failed")
 
 
 if __name__ == "__main__":
