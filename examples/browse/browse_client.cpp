@@ -24,11 +24,13 @@ using asio::ip::tcp;
 using namespace BrowseExample;
 
 // The next reply, read into a `Reply` by the direct road, then printed as its tree: the class
-// is the one the request calls for, and the root's name must agree.
+// is the one the request calls for, and the root's name must agree (read within the frame's
+// limits, and refused unread when it is longer than the name expected).
 template <typename Reply>
 Reply Receive(tcp::socket& socket) {
   const std::string body = ReadBody(socket);
-  if (ServiceModel::DataTypes::PeekRootName(body) != Reply::m_TypeName)
+  if (ServiceModel::DataTypes::PeekRootName(body, FrameLimits(), Reply::m_TypeName.size()) !=
+      Reply::m_TypeName)
     throw std::runtime_error("an unexpected reply");
   Reply reply;
   DecodeBinary(body, reply, FrameLimits());
