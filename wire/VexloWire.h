@@ -8,8 +8,9 @@
 //
 // The bytes are exactly those of the tree road, ServiceModel::DataTypes::EncodeBinary(
 // *message.StoreTo(nullptr)), and decoding gives exactly what message.InitFrom(
-// DecodeBinary(bytes, limits).get()) gives, with the same errors, but neither builds a tree
-// (several times faster, and far fewer allocations). The tree road stays for generic trees:
+// DecodeBinary(bytes, limits).get()) gives, with the same errors, once the root's name is
+// found to be the class's (InitFrom reads by position and never compares it); neither builds
+// a tree (several times faster, and far fewer allocations). The tree road stays for generic trees:
 // the tool, the JSON form, and a receiver that does not know the class (PeekRootName in
 // service_model/Wire.h reads the root's name without a tree).
 #ifndef VEXLOCOMMON_VEXLO_WIRE_H_
@@ -40,12 +41,15 @@
 //   BrowseResponseOut; std::bad_alloc passes through.
 //
 // void DecodeBinary(std::string_view bytes, X& message, const WireLimits& limits = {});
-//   Reads `message` from `bytes`. Refuses what the tree road refuses, with the same code: the
-//   bytes' faults first (kMalformedEncoding 203, kLimitExceeded 204), then the faults of the
-//   shape (kMalformedTree 202, kUnequalKeyValueCount 201). Unlike InitFrom, a refused input (or
-//   std::bad_alloc) leaves `message` unchanged: the members are read into a new object and
-//   handed over only once every byte has been read. Names in the bytes are checked but not
-//   compared, and children after the members are checked and ignored, as by the tree road.
+//   Reads `message` from `bytes`. Refuses what the tree road refuses, with the same code, and
+//   one thing more: the bytes' faults first (kMalformedEncoding 203, kLimitExceeded 204, the
+//   input's size before anything else), then a root that does not bear X's name, X::m_TypeName
+//   (kMalformedTree 202 from "BrowseService::X::DecodeBinary": `the root is "BrowseResponseOut",
+//   not "CloseIn"`), then the faults of the shape (kMalformedTree 202, kUnequalKeyValueCount
+//   201). Unlike InitFrom, a refused input (or std::bad_alloc) leaves `message` unchanged: the
+//   members are read into a new object and handed over only once every byte has been read.
+//   Only the root's name is compared: the members' names are checked but not compared, and
+//   children after the members are checked and ignored, as by the tree road.
 #define VEXLOWIRE_DECLARE(Class)                                          \
   VEXLOWIRE_API std::string EncodeBinary(const Class& message);           \
   VEXLOWIRE_API void DecodeBinary(std::string_view bytes, Class& message, \
