@@ -453,8 +453,7 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       using Class = typename decltype(c)::Type;
       if (tree->GetName() != Class::m_TypeName) {
         const std::string source = std::string("BrowseService::") + c.name + "::DecodeJson";
-        throw Vexlo::Framework::OtherRootFault(source.c_str(), tree->GetName(),
-                                               Class::m_TypeName);
+        throw Vexlo::Framework::OtherRootFault(source.c_str(), tree->GetName(), Class::m_TypeName);
       }
     });
   }

@@ -54,13 +54,13 @@ constexpr MemberEntry<Class, Value> Member(const wchar_t* wireName, Value Class:
 template <typename Class>
 struct MemberTable;
 
-#define VEXLO_MEMBER_TABLE(Class, ...)                                           \
-  template <>                                                                    \
-  struct MemberTable<::BrowseService::Class> {                                   \
-    static constexpr char kOwner[] = "BrowseService::" #Class;                   \
-    static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom"; \
+#define VEXLO_MEMBER_TABLE(Class, ...)                                                 \
+  template <>                                                                          \
+  struct MemberTable<::BrowseService::Class> {                                         \
+    static constexpr char kOwner[] = "BrowseService::" #Class;                         \
+    static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom";       \
     static constexpr char kDecodeSource[] = "BrowseService::" #Class "::DecodeBinary"; \
-    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                    \
+    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                          \
   };
 
 // How a member of each type travels and is copied. Write and Read are twin calls of the tree
@@ -384,8 +384,7 @@ void CheckRootName(std::string_view bytes, const ServiceModel::DataTypes::WireLi
   again.Header();
   const auto name = again.SkipName(again.Tag());
   if (!again.Holds(name, Class::m_TypeName)) {
-    throw OtherRootFault(MemberTable<Class>::kDecodeSource, again.Decoded(name),
-                         Class::m_TypeName);
+    throw OtherRootFault(MemberTable<Class>::kDecodeSource, again.Decoded(name), Class::m_TypeName);
   }
 }
 

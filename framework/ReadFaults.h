@@ -22,7 +22,8 @@ namespace Framework {
 inline ServiceModel::ServiceException OtherRootFault(const char* source, const std::wstring& root,
                                                      const std::wstring& expected) {
   return ServiceModel::ServiceException(L"the root is " + ServiceModel::Internal::QuoteInput(root) +
-                                            L", not " + ServiceModel::Internal::QuoteInput(expected),
+                                            L", not " +
+                                            ServiceModel::Internal::QuoteInput(expected),
                                         source, ServiceModel::kMalformedTree);
 }
 

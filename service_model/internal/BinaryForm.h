@@ -399,7 +399,8 @@ class BinaryDecoder {
   // Whether the text of a span SkipText or SkipName checked is `name`: compared byte by byte
   // while `name` is ASCII (as the message classes' type names are), decoded only otherwise.
   bool Holds(Span span, std::wstring_view name) const {
-    if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }))
+    if (std::any_of(name.begin(), name.end(),
+                    [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }))
       return Decoded(span) == name;
     if (span.size != name.size()) return false;
     for (std::size_t i = 0; i < span.size; ++i) {

@@ -196,7 +196,8 @@ TEST(AllocationFailureTest, CInterfaceEveryAllocationFromTheNthOnFails) {
 TEST(AllocationFailureTest, AnInputPastMaxBytesIsRefusedBeforeAnyWork) {
   constexpr std::size_t kSize = 64 * 1024 * 1024;
   std::string binary("VXTB\x01\x01", 6);
-  for (std::size_t name = kSize - 11; binary.size() < 11; name >>= 7)
+  // The name's length, kSize - 10, takes 4 bytes after the header and the tag.
+  for (std::size_t name = kSize - 10; binary.size() < 10; name >>= 7)
     binary += static_cast<char>(name >= 0x80 ? 0x80 | (name & 0x7F) : name);
   binary.resize(kSize, 'a');
   std::string json = R"({"kind":"CompositeType","children":[],"name":")";
