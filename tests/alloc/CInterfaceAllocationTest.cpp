@@ -234,18 +234,7 @@ TEST(AllocationFailureTest, AnInputPastMaxBytesIsRefusedBeforeAnyWork) {
   };
   for (const Decoder& decoder : decoders) {
     SCOPED_TRACE(decoder.name);
-    long code = 0;
-    FailingAllocator::Arm(Mode::kOnlyNth, SIZE_MAX);
-    try {
-      decoder.run();
-    } catch (const ServiceModel::ServiceException& e) {
-      code = e.GetCode();
-    } catch (...) {
-      FailingAllocator::Disarm();
-      throw;
-    }
-    FailingAllocator::Disarm();
-    EXPECT_EQ(code, ServiceModel::kLimitExceeded);
+    EXPECT_EQ(FailingAllocator::CountedCode(decoder.run), ServiceModel::kLimitExceeded);
     EXPECT_LE(FailingAllocator::Largest(), 4096u) << "the largest allocation, in bytes";
   }
 }
