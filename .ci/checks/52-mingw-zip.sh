@@ -4,7 +4,7 @@
 # build/package-mingw64/. Each must hold exactly the DLLs, their C++ runtime (with the arch's
 # libgcc DLL), vexlo-tree.exe, the self-contained vexlo_c.dll, the import libraries (vexlo_c.lib
 # for MSVC among them), the CMake packages, the headers, and in doc/ the README, the wire
-# document and the copyright file. Unpacked, tests/consumer builds against it with the MinGW-w64
+# document, the copyright file and the API reference (html/). Unpacked, tests/consumer builds against it with the MinGW-w64
 # toolchain of its arch through find_package(VexloCommon) and runs under the Wine of that arch
 # with the zip's bin/ as the only folder it finds DLLs in, and so do the zip's vexlo-tree.exe
 # and the C test built by clang in MSVC mode against the zip's vexlo_c.lib. Wine runs with the wrapper and prefix of the arch's mingw
@@ -82,6 +82,7 @@ check_zip() {
     [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
     cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
   done
+  [[ -f $root/doc/html/index.html ]] || fail "the zip lacks doc/html/index.html, the API reference"
   # The DLLs and the tool are of the zip's arch, the runtime DLLs included.
   local file machine
   [[ $system == win64 ]] && machine=x86-64 || machine=80386
