@@ -576,6 +576,25 @@ static void test_errors(void) {
   }
   FAILS(vexlo_decode((const uint8_t*)"VXTB", 4, VEXLO_BINARY, -1, NULL, &untouched),
         VEXLO_E_MALFORMED_ENCODING, "");
+  {
+    /* An empty input, null or not, in either form and for every class: refused, with nothing
+       undefined on the way (the sanitizer build recovers from no undefined behaviour). */
+    static const uint8_t none[1] = {0};
+    const uint8_t* empties[2];
+    int e, form, c;
+    empties[0] = NULL;
+    empties[1] = none;
+    for (e = 0; e < 2; ++e) {
+      for (form = VEXLO_BINARY; form <= VEXLO_JSON; ++form) {
+        for (c = -1; c <= VEXLO_BROWSE_RESPONSE_OUT; ++c) {
+          FAILS(vexlo_decode(empties[e], 0, form, c, NULL, &untouched), VEXLO_E_MALFORMED_ENCODING,
+                "");
+        }
+        FAILS(vexlo_property_set_node(port, "k", 1, form, none, 0), VEXLO_E_MALFORMED_ENCODING,
+              "");
+      }
+    }
+  }
   FAILS(vexlo_property_set_node(port, "k", 1, VEXLO_JSON, (const uint8_t*)"{", 1),
         VEXLO_E_MALFORMED_ENCODING, "");
   limits.version = VEXLO_LIMITS_VERSION;

@@ -1,16 +1,16 @@
-// Every decoder, and the C interface's, on an empty input, given as a null pointer with a size
-// of 0 and as a pointer to no bytes: each refuses it with its code, and none does anything
+// Every decoder of the C++ libraries on an empty input, given as a null pointer with a size of
+// 0 and as a pointer to no bytes: each refuses it with its code, and none does anything
 // undefined on the way (the sanitizer build stops at the first undefined behaviour, as it
-// recovers from none).
-#include <cstdint>
+// recovers from none). The C interface's decoders are held to the same in its own test
+// (tests/c/CInterfaceTest.c), which runs alone: on Windows its self-contained DLL is not
+// loaded beside the C++ DLLs.
 #include <string>
 #include <string_view>
 
+#include <VexloWire.h>
 #include <gtest/gtest.h>
 
 #include "module/MessageClasses.h"
-#include "support/TwoRoads.h"
-#include "vexlo_c.h"
 
 namespace {
 
@@ -44,23 +44,6 @@ TEST(EmptyInputTest, EveryDecoderRefusesItSoundly) {
                     empty),
                 203);
     });
-
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(empty.data());
-    for (const int form : {VEXLO_BINARY, VEXLO_JSON}) {
-      for (int messageClass = -1; messageClass < static_cast<int>(MessageClasses::kCount);
-           ++messageClass) {
-        vexlo_message* made = nullptr;
-        EXPECT_EQ(vexlo_decode(bytes, 0, form, messageClass, nullptr, &made),
-                  VEXLO_E_MALFORMED_ENCODING)
-            << "form " << form << ", class " << messageClass;
-        EXPECT_EQ(made, nullptr);
-      }
-      vexlo_message* port = nullptr;
-      ASSERT_EQ(vexlo_message_new(VEXLO_PORT_INFO, &port), VEXLO_OK);
-      const int code = vexlo_property_set_node(port, "k", 1, form, bytes, 0);
-      EXPECT_EQ(code, empty.data() == nullptr ? VEXLO_OK : VEXLO_E_MALFORMED_ENCODING);
-      vexlo_message_free(port);
-    }
   }
 }
 
