@@ -12,9 +12,11 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/Utf8.h"
 
 namespace {
@@ -84,14 +87,47 @@ struct LastError {
 };
 thread_local LastError t_lastError = {0, {0}};
 
-// Cuts `message` after at most kMessageCapacity - 1 bytes, never inside a UTF-8 sequence.
-void EndMessage(std::size_t length) noexcept {
-  char* message = t_lastError.message;
-  if (length >= kMessageCapacity) {
-    length = kMessageCapacity - 1;
-    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
+// Stores `text` as this thread's last message, as every message must read: valid UTF-8 with
+// no character that IsEscapedInLine() names (a byte that starts no valid sequence, and such a
+// character, become U+FFFD), cut between characters after at most kMessageCapacity - 1
+// bytes. A sequence that the end of `text` cuts short is left out: it is what a formatting
+// cut at its buffer's end left of a character.
+void Store(int code, const char* text, std::size_t length) noexcept {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  char* out = t_lastError.message;
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < length) {
+    const unsigned char lead = in[i];
+    std::size_t size = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    std::uint32_t cp = size == 1   ? lead
+                       : size == 2 ? lead & 0x1Fu
+                       : size == 3 ? lead & 0x0Fu
+                                   : lead & 0x07u;
+    std::size_t k = 1;
+    while (size != 0 && k < size && i + k < length && (in[i + k] & 0xC0) == 0x80) {
+      cp = (cp << 6) | (in[i + k] & 0x3Fu);
+      ++k;
+    }
+    if (size != 0 && k < size && i + k == length) break;  // cut short by the end
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = size != 0 && k == size && cp >= kLeast[size] && cp <= 0x10FFFF &&
+                       !(cp >= 0xD800 && cp <= 0xDFFF) &&
+                       !ServiceModel::Internal::IsEscapedInLine(cp);
+    const char* piece = valid ? text + i : kReplacement;
+    const std::size_t pieceSize = valid ? size : sizeof kReplacement - 1;
+    if (used + pieceSize > kMessageCapacity - 1) break;
+    std::memcpy(out + used, piece, pieceSize);
+    used += pieceSize;
+    i += valid ? size : std::max<std::size_t>(k, 1);
   }
-  message[length] = '\0';
+  out[used] = '\0';
+  t_lastError.code = code;
 }
 
 // Records a failure with the text `function: <format>` and returns its code.
@@ -99,17 +135,17 @@ void EndMessage(std::size_t length) noexcept {
 __attribute__((format(printf, 3, 4)))
 #endif
 int Fail(int code, const char* function, const char* format, ...) noexcept {
-  t_lastError.code = code;
-  int length = std::snprintf(t_lastError.message, kMessageCapacity, "%s: ", function);
+  // Room for more than a message holds, so that Store sees where a long one must be cut.
+  char formatted[2 * kMessageCapacity];
+  int length = std::snprintf(formatted, sizeof formatted, "%s: ", function);
   if (length < 0) length = 0;
-  std::size_t used = std::min(static_cast<std::size_t>(length), kMessageCapacity - 1);
+  std::size_t used = std::min(static_cast<std::size_t>(length), sizeof formatted - 1);
   va_list arguments;
   va_start(arguments, format);
-  const int more =
-      std::vsnprintf(t_lastError.message + used, kMessageCapacity - used, format, arguments);
+  const int more = std::vsnprintf(formatted + used, sizeof formatted - used, format, arguments);
   va_end(arguments);
-  if (more > 0) used += static_cast<std::size_t>(more);
-  EndMessage(used);
+  if (more > 0) used = std::min(used + static_cast<std::size_t>(more), sizeof formatted - 1);
+  Store(code, formatted, used);
   return code;
 }
 
@@ -117,21 +153,9 @@ int Fail(int code, const char* function, const char* format, ...) noexcept {
 // where a size_t past them would be told as another number.
 unsigned long long Number(std::size_t size) noexcept { return size; }
 
-// How much of a key (valid UTF-8) a message shows: at most 200 bytes, cut between characters.
-int Shown(const char* key, std::size_t size) noexcept {
-  std::size_t shown = std::min<std::size_t>(size, 200);
-  while (shown < size && shown > 0 && (static_cast<unsigned char>(key[shown]) & 0xC0) == 0x80) {
-    --shown;
-  }
-  return static_cast<int>(shown);
-}
-
 // Records a failure whose message is `text` as it stands.
 int FailWithText(int code, const char* text) noexcept {
-  t_lastError.code = code;
-  const std::size_t length = std::strlen(text);
-  std::memcpy(t_lastError.message, text, std::min(length, kMessageCapacity - 1));
-  EndMessage(length);
+  Store(code, text, std::strlen(text));
   return code;
 }
 
@@ -357,6 +381,23 @@ std::string Utf8Of(const std::wstring& text) {
   return out;
 }
 
+// The caller's limits (null: the defaults) as the decoders take them.
+int LimitsOf(const char* function, const vexlo_limits* limits, WireLimits* out) noexcept {
+  if (limits != nullptr) {
+    if (limits->version == 0) return Fail(VEXLO_E_ARGUMENT, function, "the limits' version is 0");
+    out->maxDepth = limits->max_depth;
+    out->maxNodes = limits->max_nodes;
+    out->maxBytes = limits->max_bytes;
+  }
+  return VEXLO_OK;
+}
+
+// A key or other input text (UTF-8, valid or not) as every description of the libraries
+// quotes it: escaped, and cut after its first characters with its whole length.
+std::string Quoted(const char* text, std::size_t size) {
+  return Utf8Of(ServiceModel::Internal::QuoteInputUtf8(std::string_view(text, size)));
+}
+
 int CheckClass(const char* function, const vexlo_message* message, int expected,
                const char* name) noexcept {
   if (message == nullptr) return NullArgument(function, name);
@@ -444,9 +485,10 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       ++at;
     });
     if (*message_class == -1) {
-      throw ServiceModel::ServiceException(
-          L"the root \"" + tree->GetName() + L"\" names none of the message classes",
-          "vexlo_decode", ServiceModel::kMalformedTree);
+      throw ServiceModel::ServiceException(L"the root " +
+                                               ServiceModel::Internal::QuoteInput(tree->GetName()) +
+                                               L" names none of the message classes",
+                                           "vexlo_decode", ServiceModel::kMalformedTree);
     }
   } else {
     WithClass(*message_class, [&](auto c) {
@@ -461,6 +503,16 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       MessageClasses::Make(static_cast<size_t>(*message_class));
   message->InitFrom(tree.get());
   return message;
+}
+
+// Room for one more element, so that the push_back after it cannot throw. The room grows by
+// half again each time, so that n appends cost O(n) in all: reserving one more each time
+// would copy every element on every append.
+template <typename T>
+void RoomForOneMore(std::vector<T>& elements) {
+  if (elements.size() == elements.capacity()) {
+    elements.reserve(std::max<std::size_t>(8, elements.size() + elements.size() / 2));
+  }
 }
 
 // `bytes` in memory that vexlo_free frees.
@@ -499,11 +551,34 @@ int FindProperty(const char* function, const vexlo_message* port, const char* ke
   const Bag& bag = BagOf(*port);
   const auto found = bag.find(*wideKey);
   if (found == bag.end()) {
-    return Fail(VEXLO_E_NOT_FOUND, function, "no property of the key \"%.*s\"",
-                Shown(key, key_size), key);
+    return Fail(VEXLO_E_NOT_FOUND, function, "no property of the key %s",
+                Quoted(key, key_size).c_str());
   }
   *value = &found->second;
   return VEXLO_OK;
+}
+
+// What a kind (VEXLO_KIND_..., or VEXLO_KIND_EMPTY - 1 for a C++ caller's class) holds, as a
+// message tells it.
+const char* KindText(int kind) noexcept {
+  static constexpr const char* kTexts[] = {
+      "a node of a C++ caller's class",
+      "no value",
+      "a composite",
+      "an unsigned number",
+      "a signed number",
+      "a truth value",
+      "a text",
+      "a sequence of unsigned numbers",
+      "a sequence of texts",
+      "a value of any kind",
+      "a sequence of values of any kind",
+      "a dictionary",
+      "a sequence of composites",
+  };
+  static_assert(std::size(kTexts) == VEXLO_KIND_COMPOSITE_SEQUENCE + 3, "a text for every kind");
+  const int at = kind - VEXLO_KIND_EMPTY + 1;
+  return at >= 0 && at < static_cast<int>(std::size(kTexts)) ? kTexts[at] : "an unknown kind";
 }
 
 int KindOf(const AnyType& value) noexcept {
@@ -523,8 +598,8 @@ int FindScalar(const char* function, const vexlo_message* port, const char* key,
   if (int code = FindProperty(function, port, key, key_size, &value, wideKey)) return code;
   const int held = KindOf(*value);
   if (held != kind) {
-    return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" is of kind %d, not %d",
-                Shown(key, key_size), key, held, kind);
+    return Fail(VEXLO_E_KIND, function, "the property %s holds %s, not %s",
+                Quoted(key, key_size).c_str(), KindText(held), KindText(kind));
   }
   *scalar = static_cast<const ScalarType<T>*>(value->GetServiceType());
   return VEXLO_OK;
@@ -567,6 +642,511 @@ int SetScalar(const char* function, vexlo_message* port, const char* key, std::s
     return VEXLO_OK;
   });
 }
+
+// ---- The flat buffer (vexlo_decode_flat, vexlo_encode_flat) --------------------------------
+//
+// One message laid out for a caller of another language to take apart in bulk (vexlo_c.h has
+// the layout). It is written from a message that the direct road read, and read into a message
+// that the direct road writes, so that both functions take and give exactly what vexlo_decode
+// and vexlo_encode do; values without a flat form travel as their nodes' binary form, written
+// and read by the node library's codec.
+
+constexpr char kFlatMagic[] = {'V', 'X', 'F', 'L'};
+constexpr std::uint32_t kFlatVersion = 1;
+constexpr std::size_t kFlatHeaderWords = 11;
+constexpr std::size_t kFlatHeaderSize = 4 * kFlatHeaderWords;
+// Ends every text of the pool: a byte that strict UTF-8 never holds.
+constexpr unsigned char kFlatSeparator = 0xFF;
+// On a value's kind byte: the value is the binary form of its node.
+constexpr unsigned char kFlatCarried = 0x80;
+// The kind bytes of the values held flat: the wire forms' tags, the node kind + 1.
+constexpr unsigned char kFlatEmpty = 0;
+constexpr unsigned char kFlatUnsigned = VEXLO_KIND_UNSIGNED + 1;
+constexpr unsigned char kFlatInt = VEXLO_KIND_INT + 1;
+constexpr unsigned char kFlatBool = VEXLO_KIND_BOOL + 1;
+constexpr unsigned char kFlatText = VEXLO_KIND_TEXT + 1;
+
+void PutWord(unsigned char* at, std::uint32_t value) noexcept {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+  at[2] = static_cast<unsigned char>(value >> 16);
+  at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+std::uint32_t GetWord(const unsigned char* at) noexcept {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// The ports that a message of the class carries: a response its records, a port itself.
+std::vector<const PortInfo*> PortsOf(const UserParameters& message, int message_class) {
+  std::vector<const PortInfo*> ports;
+  if (message_class == VEXLO_PORT_INFO) ports.push_back(&static_cast<const PortInfo&>(message));
+  if (message_class == VEXLO_BROWSE_RESPONSE_OUT) {
+    const auto& records = static_cast<const BrowseResponseOut&>(message).m_PortCollection;
+    ports.assign(records.begin(), records.end());
+  }
+  return ports;
+}
+
+// Writes the flat buffer of a message: the columns grow as the message is walked, and are
+// laid out one after the other at the end.
+class FlatWriter {
+ public:
+  void Message(const UserParameters& message, int message_class) {
+    m_Class = static_cast<std::uint32_t>(message_class);
+    WithClass(message_class, [&](auto c) {
+      using Type = typename decltype(c)::Type;
+      const auto& m = static_cast<const Type&>(message);
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); }, FieldsOfClass<Type>());
+    });
+    for (const PortInfo* port : PortsOf(message, message_class)) {
+      if (port == nullptr) throw std::invalid_argument("a BrowseResponseOut holds a null record");
+      Port(*port);
+    }
+  }
+
+  // The buffer, in memory that vexlo_free frees.
+  void Finish(uint8_t** out, std::size_t* out_size) const {
+    const std::size_t words = kFlatHeaderWords + m_Members.size() + m_PortSizes.size() +
+                              2 * m_Keys.size() + m_NodeSizes.size();
+    const std::size_t size = 4 * words + m_Kinds.size() + m_Pool.size() + m_Nodes.size();
+    if (size > 0xFFFFFFFFu) {
+      throw ServiceModel::ServiceException(
+          L"the message's flat buffer would take more than 4294967295 bytes", "vexlo_decode_flat",
+          ServiceModel::kUnencodableTree);
+    }
+    auto* memory = static_cast<unsigned char*>(::operator new(size));
+    std::memcpy(memory, kFlatMagic, sizeof kFlatMagic);
+    const std::uint32_t header[] = {kFlatVersion,
+                                    static_cast<std::uint32_t>(size),
+                                    m_Class,
+                                    Count(m_Members),
+                                    Count(m_PortSizes),
+                                    Count(m_Keys),
+                                    m_Texts,
+                                    Count(m_Pool),
+                                    Count(m_NodeSizes),
+                                    Count(m_Nodes)};
+    static_assert(std::size(header) + 1 == kFlatHeaderWords, "the header's words");
+    unsigned char* at = Words(memory + sizeof kFlatMagic, header, std::size(header));
+    for (const auto* column : {&m_Members, &m_PortSizes, &m_Keys, &m_Values, &m_NodeSizes}) {
+      at = Words(at, column->data(), column->size());
+    }
+    at = Bytes(at, m_Kinds);
+    at = Bytes(at, m_Pool);
+    Bytes(at, m_Nodes);
+    *out = memory;
+    *out_size = size;
+  }
+
+ private:
+  template <typename Column>
+  static std::uint32_t Count(const Column& column) noexcept {
+    return static_cast<std::uint32_t>(column.size());
+  }
+
+  static unsigned char* Words(unsigned char* at, const std::uint32_t* words,
+                              std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i, at += 4) PutWord(at, words[i]);
+    return at;
+  }
+
+  static unsigned char* Bytes(unsigned char* at, const std::string& bytes) noexcept {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+  }
+
+  void Member(unsigned int number) { m_Members.push_back(number); }
+  void Member(const std::wstring& text) { m_Members.push_back(Text(text)); }
+  void Member(const XmlValue& xml) { m_Members.push_back(Text(xml.GetXml())); }
+
+  // A text appended to the pool: its index.
+  std::uint32_t Text(const std::wstring& text) {
+    ServiceModel::Internal::AppendUtf8(m_Pool, text, ServiceModel::Internal::Utf8Mode::Plain);
+    m_Pool.push_back(static_cast<char>(kFlatSeparator));
+    return m_Texts++;
+  }
+
+  // Where a key stands in the pool (without its separator), and its index.
+  struct Key {
+    std::uint32_t index;
+    std::size_t start;
+    std::size_t size;
+  };
+
+  // A port's properties in code point order of their keys, each key in the pool once.
+  void Port(const PortInfo& port) {
+    struct Entry {
+      Key key;
+      const AnyType* value;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(port.m_PropertyBag.size());
+    std::vector<std::pair<const std::wstring*, Key>> keys;
+    keys.reserve(port.m_PropertyBag.size());
+    for (const auto& [key, value] : port.m_PropertyBag) {
+      // Ports mostly have the keys of the port before, in the same order.
+      const std::size_t at = keys.size();
+      if (at < m_LastKeys.size() && *m_LastKeys[at].first == key) {
+        keys.push_back(m_LastKeys[at]);
+      } else {
+        auto found = m_KeyIndex.find(key);
+        if (found == m_KeyIndex.end()) {
+          const std::size_t start = m_Pool.size();
+          const std::uint32_t index = Text(key);
+          found = m_KeyIndex.emplace(key, Key{index, start, m_Pool.size() - start - 1}).first;
+        }
+        keys.push_back({&key, found->second});
+      }
+      entries.push_back({keys.back().second, &value});
+    }
+    m_LastKeys = std::move(keys);
+    // A wide key's order is code point order where wchar_t has 32 bits; UTF-8's always is.
+    const std::string_view pool(m_Pool);
+    auto before = [pool](const Entry& a, const Entry& b) {
+      return pool.substr(a.key.start, a.key.size) < pool.substr(b.key.start, b.key.size);
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+      std::sort(entries.begin(), entries.end(), before);
+    }
+    m_PortSizes.push_back(static_cast<std::uint32_t>(entries.size()));
+    for (const Entry& entry : entries) {
+      m_Keys.push_back(entry.key.index);
+      Value(*entry.value);
+    }
+  }
+
+  void Value(const AnyType& value) {
+    using ServiceModel::Internal::NodeKind;
+    const ServiceType* node = value.GetServiceType();
+    if (node == nullptr) {
+      m_Kinds.push_back(static_cast<char>(kFlatEmpty));
+      m_Values.push_back(0);
+      return;
+    }
+    const NodeKind kind = ServiceModel::Internal::KindOf(*node);
+    // A scalar with a name of its own keeps the name only in its node.
+    if (node->GetName().empty()) {
+      switch (kind) {
+        case NodeKind::ScalarUnsigned:
+          return Flat(kFlatUnsigned,
+                      static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
+        case NodeKind::ScalarInt:
+          return Flat(kFlatInt, static_cast<std::uint32_t>(
+                                    static_cast<const ScalarType<int>&>(*node).GetValue()));
+        case NodeKind::ScalarBool:
+          return Flat(kFlatBool, static_cast<const ScalarType<bool>&>(*node).GetValue() ? 1 : 0);
+        case NodeKind::ScalarText:
+          return Flat(kFlatText, Text(static_cast<const ScalarType<std::wstring>&>(*node).Value()));
+        default:
+          break;
+      }
+    }
+    // Any other kind (or a node of a C++ caller's class, which the encoder refuses).
+    const std::string bytes = ServiceModel::DataTypes::EncodeBinary(*node);
+    Flat(static_cast<unsigned char>(kFlatCarried | (static_cast<unsigned char>(kind) + 1)),
+         Count(m_NodeSizes));
+    m_NodeSizes.push_back(static_cast<std::uint32_t>(bytes.size()));
+    m_Nodes += bytes;
+  }
+
+  void Flat(unsigned char kind, std::uint32_t value) {
+    m_Kinds.push_back(static_cast<char>(kind));
+    m_Values.push_back(value);
+  }
+
+  std::uint32_t m_Class = 0;
+  std::vector<std::uint32_t> m_Members;
+  std::vector<std::uint32_t> m_PortSizes;
+  std::vector<std::uint32_t> m_Keys;
+  std::vector<std::uint32_t> m_Values;
+  std::vector<std::uint32_t> m_NodeSizes;
+  std::string m_Kinds;
+  std::string m_Pool;
+  std::string m_Nodes;
+  std::uint32_t m_Texts = 0;
+  std::unordered_map<std::wstring, Key> m_KeyIndex;
+  // The keys of the port written last, as its bag holds them.
+  std::vector<std::pair<const std::wstring*, Key>> m_LastKeys;
+};
+
+// Reads a flat buffer that anyone may have written: every count, index and text is checked
+// before it is used, and nothing is read past the end. Its faults are VEXLO_E_MALFORMED_ENCODING
+// with the byte they are at, as the wire forms' decoders tell theirs.
+class FlatReader {
+ public:
+  // A value holding `node`, which stays owned here until the AnyType has taken it.
+  template <typename Node>
+  static AnyType Held(std::unique_ptr<Node> node) {
+    AnyType value(node.get());
+    node.release();
+    return value;
+  }
+
+  FlatReader(const unsigned char* data, std::size_t size, const WireLimits& limits)
+      : m_Data(data), m_Size(size), m_Limits(limits) {}
+
+  std::unique_ptr<UserParameters> Read(int* message_class) {
+    if (m_Size > m_Limits.maxBytes) {
+      throw ServiceModel::ServiceException(L"a flat buffer of " + std::to_wstring(m_Size) +
+                                               L" bytes, more than the limit of " +
+                                               std::to_wstring(m_Limits.maxBytes),
+                                           kSource, ServiceModel::kLimitExceeded);
+    }
+    Header();
+    Texts();
+    auto message = MessageClasses::Make(m_Class);
+    std::size_t member = 0;
+    WithClass(static_cast<int>(m_Class), [&](auto c) {
+      using Type = typename decltype(c)::Type;
+      auto& m = static_cast<Type&>(*message);
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer, member++), ...); },
+                 FieldsOfClass<Type>());
+    });
+    Ports(*message);
+    *message_class = static_cast<int>(m_Class);
+    return message;
+  }
+
+ private:
+  static constexpr const char* kSource = "vexlo_encode_flat";
+
+  [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
+    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what, kSource,
+                                         ServiceModel::kMalformedEncoding);
+  }
+
+  std::uint32_t Word(std::size_t offset) const noexcept { return GetWord(m_Data + offset); }
+
+  void Header() {
+    if (m_Size < kFlatHeaderSize || std::memcmp(m_Data, kFlatMagic, sizeof kFlatMagic) != 0) {
+      Malformed(0, L"no flat buffer: expected the magic bytes \"VXFL\" and a header of " +
+                       std::to_wstring(kFlatHeaderSize) + L" bytes");
+    }
+    if (Word(4) != kFlatVersion) {
+      Malformed(4, L"version " + std::to_wstring(Word(4)) + L"; expected version " +
+                       std::to_wstring(kFlatVersion));
+    }
+    if (Word(8) != m_Size) {
+      Malformed(8, L"a flat buffer of " + std::to_wstring(Word(8)) + L" bytes, but " +
+                       std::to_wstring(m_Size) + L" are given");
+    }
+    m_Class = Word(12);
+    if (m_Class > 0x7FFFFFFFu || ClassName(static_cast<int>(m_Class)) == nullptr) {
+      Malformed(12, L"class " + std::to_wstring(m_Class) + L" is no message class");
+    }
+    std::size_t members = 0;
+    while (MemberAt(static_cast<int>(m_Class), members) != -1) ++members;
+    if (Word(16) != members) {
+      Malformed(16, std::to_wstring(Word(16)) + L" members; a " +
+                        ServiceModel::Internal::Widen(ClassName(static_cast<int>(m_Class))) +
+                        L" has " + std::to_wstring(members));
+    }
+    const std::uint32_t ports = Word(20);
+    const bool fits = m_Class == VEXLO_BROWSE_RESPONSE_OUT ||
+                      (m_Class == VEXLO_PORT_INFO ? ports == 1 : ports == 0);
+    if (!fits) {
+      Malformed(20, std::to_wstring(ports) + L" ports; a " +
+                        ServiceModel::Internal::Widen(ClassName(static_cast<int>(m_Class))) +
+                        (m_Class == VEXLO_PORT_INFO ? L" is one" : L" has none"));
+    }
+    // Every column's size from the header: they must fill the buffer exactly, so that each lies
+    // within it. The sums cannot overflow 64 bits.
+    const std::uint64_t properties = Word(24);
+    const std::uint64_t nodes = Word(36);
+    const std::uint64_t words =
+        kFlatHeaderWords + std::uint64_t{Word(16)} + ports + 2 * properties + nodes;
+    const std::uint64_t size = 4 * words + properties + Word(32) + Word(40);
+    if (size != m_Size) {
+      Malformed(20, L"columns of " + std::to_wstring(size) + L" bytes in all, but the buffer has " +
+                        std::to_wstring(m_Size));
+    }
+    std::size_t at = kFlatHeaderSize;
+    auto column = [&at](std::size_t bytes) {
+      const std::size_t start = at;
+      at += bytes;
+      return start;
+    };
+    m_Members = column(4 * std::size_t{Word(16)});
+    m_PortSizes = column(4 * std::size_t{ports});
+    m_Keys = column(4 * static_cast<std::size_t>(properties));
+    m_Values = column(4 * static_cast<std::size_t>(properties));
+    m_NodeSizes = column(4 * static_cast<std::size_t>(nodes));
+    m_Kinds = column(static_cast<std::size_t>(properties));
+    m_Pool = column(Word(32));
+    m_Nodes = column(Word(40));
+    m_PortCount = ports;
+    m_PropertyCount = static_cast<std::size_t>(properties);
+    m_NodeCount = static_cast<std::size_t>(nodes);
+  }
+
+  // The pool: as many texts as the header says, each strict UTF-8 and ended by the separator.
+  void Texts() {
+    const std::uint32_t count = Word(28);
+    const std::size_t end = m_Nodes;
+    if (count > end - m_Pool) {
+      Malformed(28, std::to_wstring(count) + L" texts, more than the " +
+                        std::to_wstring(end - m_Pool) + L" bytes of the pool can hold");
+    }
+    m_Texts.reserve(count);
+    std::size_t start = m_Pool;
+    for (std::size_t at = m_Pool; at < end; ++at) {
+      if (m_Data[at] != kFlatSeparator) continue;
+      if (m_Texts.size() == count)
+        Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
+      const auto* text = reinterpret_cast<const char*>(m_Data + start);
+      const std::size_t bad = ServiceModel::Internal::CheckUtf8(text, at - start);
+      if (bad != ServiceModel::Internal::kUtf8Valid) {
+        Malformed(start + bad, L"no valid UTF-8, in text " + std::to_wstring(m_Texts.size()));
+      }
+      m_Texts.emplace_back(text, at - start);
+      start = at + 1;
+    }
+    if (start != end) Malformed(start, L"the pool ends inside a text");
+    if (m_Texts.size() != count) {
+      Malformed(28, std::to_wstring(count) + L" texts, but the pool holds " +
+                        std::to_wstring(m_Texts.size()));
+    }
+  }
+
+  // The text that the word at `offset` names: its UTF-8, checked.
+  std::string_view TextAt(std::size_t offset) const {
+    const std::uint32_t index = Word(offset);
+    if (index >= m_Texts.size()) {
+      Malformed(offset,
+                L"text " + std::to_wstring(index) + L" of " + std::to_wstring(m_Texts.size()));
+    }
+    return m_Texts[index];
+  }
+
+  // That text, decoded (each use of a text makes a text of its own anyway).
+  std::wstring WideAt(std::size_t offset) const {
+    const std::string_view text = TextAt(offset);
+    std::size_t bad = 0;
+    return ServiceModel::Internal::DecodeUtf8(text.data(), text.size(), &bad);
+  }
+
+  void Member(unsigned int& number, std::size_t index) { number = Word(m_Members + 4 * index); }
+  void Member(std::wstring& text, std::size_t index) { text = WideAt(m_Members + 4 * index); }
+  void Member(XmlValue& xml, std::size_t index) { xml.SetXml(WideAt(m_Members + 4 * index)); }
+
+  void Ports(UserParameters& message) {
+    std::uint64_t total = 0;
+    for (std::size_t port = 0; port < m_PortCount; ++port) total += Word(m_PortSizes + 4 * port);
+    if (total != m_PropertyCount) {
+      Malformed(m_PortSizes, L"ports of " + std::to_wstring(total) + L" properties in all, but " +
+                                 std::to_wstring(m_PropertyCount) + L" are given");
+    }
+    std::uint64_t nodeBytes = 0;
+    for (std::size_t node = 0; node < m_NodeCount; ++node) {
+      nodeBytes += Word(m_NodeSizes + 4 * node);
+    }
+    if (nodeBytes != m_Size - m_Nodes) {
+      Malformed(m_NodeSizes, L"nodes of " + std::to_wstring(nodeBytes) + L" bytes in all, but " +
+                                 std::to_wstring(m_Size - m_Nodes) + L" are given");
+    }
+    m_NextNode = m_Nodes;
+    std::size_t property = 0;
+    if (m_Class == VEXLO_PORT_INFO) {
+      Port(static_cast<PortInfo&>(message), 0, &property);
+    } else if (m_Class == VEXLO_BROWSE_RESPONSE_OUT) {
+      auto& records = static_cast<BrowseResponseOut&>(message).m_PortCollection;
+      records.reserve(m_PortCount);
+      for (std::size_t port = 0; port < m_PortCount; ++port) {
+        auto record = std::make_unique<PortInfo>();
+        Port(*record, port, &property);
+        records.push_back(record.release());
+      }
+    }
+    if (m_NodesUsed != m_NodeCount) {
+      Malformed(36, std::to_wstring(m_NodeCount) + L" nodes, but the values carry " +
+                        std::to_wstring(m_NodesUsed));
+    }
+  }
+
+  // The properties of port `port`, from property `*property` on.
+  void Port(PortInfo& port, std::size_t index, std::size_t* property) {
+    const std::uint32_t count = Word(m_PortSizes + 4 * index);
+    std::string_view last;
+    auto& bag = port.m_PropertyBag;
+    for (std::uint32_t i = 0; i < count; ++i, ++*property) {
+      const std::size_t keyAt = m_Keys + 4 * *property;
+      const std::string_view key = TextAt(keyAt);
+      if (i > 0 && !(last < key)) {
+        Malformed(keyAt, L"the keys of port " + std::to_wstring(index) +
+                             L" are not in code point order, each once");
+      }
+      last = key;
+      AnyType value = Value(*property);
+      bag.emplace_hint(bag.end(), WideAt(keyAt), std::move(value));
+    }
+  }
+
+  AnyType Value(std::size_t property) {
+    using ServiceModel::Internal::NodeKind;
+    const std::size_t kindAt = m_Kinds + property;
+    const std::size_t valueAt = m_Values + 4 * property;
+    const unsigned char kind = m_Data[kindAt];
+    const std::uint32_t value = Word(valueAt);
+    switch (kind) {
+      case kFlatEmpty:
+        if (value != 0)
+          Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
+        return AnyType();
+      case kFlatUnsigned:
+        return Held(std::make_unique<ScalarType<unsigned int>>(value, std::wstring()));
+      case kFlatInt: {
+        int number;
+        std::memcpy(&number, &value, sizeof number);
+        return Held(std::make_unique<ScalarType<int>>(number, std::wstring()));
+      }
+      case kFlatBool:
+        if (value > 1)
+          Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
+        return Held(std::make_unique<ScalarType<bool>>(value == 1, std::wstring()));
+      case kFlatText:
+        return Held(std::make_unique<ScalarType<std::wstring>>(WideAt(valueAt), std::wstring()));
+      default:
+        break;
+    }
+    const unsigned char tag = kind & ~kFlatCarried;
+    if ((kind & kFlatCarried) == 0 || tag == 0 || tag > ServiceModel::Internal::kKnownKindCount) {
+      Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L" names no kind");
+    }
+    if (value != m_NodesUsed) {
+      Malformed(valueAt, L"node " + std::to_wstring(value) + L", where node " +
+                             std::to_wstring(m_NodesUsed) + L" comes next");
+    }
+    if (m_NodesUsed == m_NodeCount)
+      Malformed(valueAt,
+                L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
+    const std::size_t size = Word(m_NodeSizes + 4 * m_NodesUsed);
+    const std::string_view bytes(reinterpret_cast<const char*>(m_Data + m_NextNode), size);
+    std::unique_ptr<ServiceType> node = ServiceModel::DataTypes::DecodeBinary(bytes, m_Limits);
+    if (static_cast<unsigned char>(ServiceModel::Internal::KindOf(*node)) + 1 != tag) {
+      Malformed(kindAt,
+                L"kind byte " + std::to_wstring(kind) + L", but node " +
+                    std::to_wstring(m_NodesUsed) + L" is a " +
+                    ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
+    }
+    m_NextNode += size;
+    ++m_NodesUsed;
+    return Held(std::move(node));
+  }
+
+  const unsigned char* m_Data;
+  std::size_t m_Size;
+  WireLimits m_Limits;
+  std::uint32_t m_Class = 0;
+  // Where each column starts.
+  std::size_t m_Members = 0, m_PortSizes = 0, m_Keys = 0, m_Values = 0, m_NodeSizes = 0,
+              m_Kinds = 0, m_Pool = 0, m_Nodes = 0;
+  std::size_t m_PortCount = 0, m_PropertyCount = 0, m_NodeCount = 0;
+  std::vector<std::string_view> m_Texts;
+  std::size_t m_NextNode = 0;
+  std::size_t m_NodesUsed = 0;
+};
 
 }  // namespace
 
@@ -639,14 +1219,7 @@ int VEXLO_CALL vexlo_decode(const uint8_t* bytes, size_t size, int form, int mes
       return Fail(VEXLO_E_ARGUMENT, function, "%d is no message class", message_class);
     }
     WireLimits wireLimits;
-    if (limits != nullptr) {
-      if (limits->version == 0) {
-        return Fail(VEXLO_E_ARGUMENT, function, "the limits' version is 0");
-      }
-      wireLimits.maxDepth = limits->max_depth;
-      wireLimits.maxNodes = limits->max_nodes;
-      wireLimits.maxBytes = limits->max_bytes;
-    }
+    if (int code = LimitsOf(function, limits, &wireLimits)) return code;
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     int made = message_class;
     std::unique_ptr<UserParameters> message = DecodeMessage(input, form, &made, wireLimits);
@@ -771,8 +1344,8 @@ int VEXLO_CALL vexlo_port_add(vexlo_message* response, vexlo_message** port) {
     borrowed->borrowed = true;
     auto& ports = response->ports;
     ports.resize(records.size());
-    ports.reserve(records.size() + 1);
-    records.reserve(records.size() + 1);
+    RoomForOneMore(ports);
+    RoomForOneMore(records);
     // Nothing below throws: the response takes both over.
     records.push_back(record.release());
     ports.push_back(std::move(borrowed));
@@ -940,8 +1513,8 @@ int VEXLO_CALL vexlo_property_get_node(const vexlo_message* port, const char* ke
     std::wstring wideKey;
     if (int code = FindProperty(function, port, key, key_size, &value, &wideKey)) return code;
     if (value->GetServiceType() == nullptr) {
-      return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" holds no value",
-                  Shown(key, key_size), key);
+      return Fail(VEXLO_E_KIND, function, "the property %s holds no value",
+                  Quoted(key, key_size).c_str());
     }
     HandOut(EncodeTree(*value->GetServiceType(), form), bytes, size);
     return VEXLO_OK;
@@ -974,8 +1547,66 @@ int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char* key, size_
   });
 }
 
+int VEXLO_CALL vexlo_decode_flat(const uint8_t* bytes, size_t size, int form, int message_class,
+                                 const vexlo_limits* limits, uint8_t** flat, size_t* flat_size) {
+  static const char* const function = "vexlo_decode_flat";
+  return Guard(function, [&] {
+    if (flat == nullptr) return NullArgument(function, "flat");
+    if (flat_size == nullptr) return NullArgument(function, "flat_size");
+    // Read as vexlo_decode reads, with its refusals.
+    vexlo_message* decoded = nullptr;
+    if (int code = vexlo_decode(bytes, size, form, message_class, limits, &decoded)) return code;
+    const std::unique_ptr<vexlo_message> message(decoded);
+    FlatWriter writer;
+    writer.Message(*message->object, message->messageClass);
+    writer.Finish(flat, flat_size);
+    return VEXLO_OK;
+  });
+}
+
+int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form,
+                                 const vexlo_limits* limits, uint8_t** bytes, size_t* size) {
+  static const char* const function = "vexlo_encode_flat";
+  return Guard(function, [&] {
+    if (flat == nullptr && flat_size != 0) return NullArgument(function, "flat");
+    if (bytes == nullptr) return NullArgument(function, "bytes");
+    if (size == nullptr) return NullArgument(function, "size");
+    if (int code = CheckForm(function, form)) return code;
+    WireLimits wireLimits;
+    if (int code = LimitsOf(function, limits, &wireLimits)) return code;
+    FlatReader reader(flat, flat_size, wireLimits);
+    int made = -1;
+    const std::unique_ptr<UserParameters> message = reader.Read(&made);
+    HandOut(EncodeMessage(*message, made, form), bytes, size);
+    return VEXLO_OK;
+  });
+}
+
 int VEXLO_CALL vexlo_last_error_code(void) { return t_lastError.code; }
 
 const char* VEXLO_CALL vexlo_last_error_message(void) { return t_lastError.message; }
+
+const char* VEXLO_CALL vexlo_error_name(int code) {
+  switch (code) {
+#define VEXLO_NAME_OF(name) \
+  case name:                \
+    return #name;
+    VEXLO_NAME_OF(VEXLO_OK)
+    VEXLO_NAME_OF(VEXLO_E_ARGUMENT)
+    VEXLO_NAME_OF(VEXLO_E_UTF8)
+    VEXLO_NAME_OF(VEXLO_E_NO_MEMORY)
+    VEXLO_NAME_OF(VEXLO_E_KIND)
+    VEXLO_NAME_OF(VEXLO_E_NOT_FOUND)
+    VEXLO_NAME_OF(VEXLO_E_UNEQUAL_KEY_VALUE_COUNT)
+    VEXLO_NAME_OF(VEXLO_E_MALFORMED_TREE)
+    VEXLO_NAME_OF(VEXLO_E_MALFORMED_ENCODING)
+    VEXLO_NAME_OF(VEXLO_E_LIMIT_EXCEEDED)
+    VEXLO_NAME_OF(VEXLO_E_UNENCODABLE_TREE)
+    VEXLO_NAME_OF(VEXLO_E_INTERNAL)
+#undef VEXLO_NAME_OF
+    default:
+      return nullptr;
+  }
+}
 
 }  // extern "C"

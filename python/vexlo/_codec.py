@@ -2,6 +2,7 @@
 checked first, and read back from it; the library does all the wire work."""
 from __future__ import annotations
 
+import json
 from ctypes import byref, c_int, c_int32, c_size_t, c_uint32, c_void_p
 from dataclasses import dataclass
 from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
@@ -12,6 +13,7 @@ from ._native import LIMITS_VERSION, CLimits, copy_out, library
 from ._values import I32, I32_MIN, U32, U32_MAX, Node, PropertyValue, form_number
 
 _KIND_EMPTY, _KIND_UNSIGNED, _KIND_INT, _KIND_BOOL, _KIND_TEXT = -1, 1, 2, 3, 4
+_SCALAR_KINDS = (_KIND_UNSIGNED, _KIND_INT, _KIND_BOOL, _KIND_TEXT)
 
 
 @dataclass(frozen=True)
@@ -150,9 +152,26 @@ def _text(getter: Any, *arguments: Any) -> str:
     return copy_out(text.value, size.value).decode("utf-8")
 
 
+def _node(port: c_void_p, key: bytes, form: int) -> bytes:
+    data = c_void_p()
+    size = c_size_t()
+    check(library.vexlo_property_get_node(port, key, len(key), form, byref(data), byref(size)))
+    try:
+        return copy_out(data.value, size.value)
+    finally:
+        library.vexlo_free(data)
+
+
+def _named(port: c_void_p, key: bytes) -> bool:
+    """Whether the scalar's node bears a name, which bool, int and str cannot keep."""
+    return json.loads(_node(port, key, 1))["name"] != ""
+
+
 def _value(port: c_void_p, key: bytes) -> PropertyValue:
     kind = c_int()
     check(library.vexlo_property_kind(port, key, len(key), byref(kind)))
+    if kind.value in _SCALAR_KINDS and _named(port, key):
+        return Node(_node(port, key, 0))
     if kind.value == _KIND_UNSIGNED:
         unsigned = c_uint32()
         check(library.vexlo_property_get_u32(port, key, len(key), byref(unsigned)))
@@ -169,13 +188,7 @@ def _value(port: c_void_p, key: bytes) -> PropertyValue:
         return _text(library.vexlo_property_get_text, port, key, len(key))
     if kind.value == _KIND_EMPTY:
         return Node(b"")
-    data = c_void_p()
-    size = c_size_t()
-    check(library.vexlo_property_get_node(port, key, len(key), 0, byref(data), byref(size)))
-    try:
-        return Node(copy_out(data.value, size.value))
-    finally:
-        library.vexlo_free(data)
+    return Node(_node(port, key, 0))
 
 
 def _read_properties(port: c_void_p) -> Dict[str, PropertyValue]:

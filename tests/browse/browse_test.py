@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""browse_server and browse_client as processes over 127.0.0.1.
+"""vexlo-browsed and browse_client as processes over 127.0.0.1.
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
-CASE is one of exchange, robustness, log, slots, deadlines, identifiers, ports, signals
+CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports, signals
 (Linux) and registry (the Windows server under Wine: --wrapper names the build's wine-run.sh).
 Every wait and loop is bounded, and every process started here is ended here.
 """
@@ -34,7 +34,7 @@ REPEATS = 1000
 
 
 class Server:
-    """One browse_server; its output lines are collected as they come, or, with
+    """One vexlo-browsed; its output lines are collected as they come, or, with
     read_log=False, only the first until resume_log or close_log."""
 
     def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):
@@ -215,13 +215,16 @@ def ports(response_block):
     return result
 
 
-def port(name, number, device_class, description, manufacturer=None):
-    bag = {"PortName": ("std::wstring", name), "PortNumber": ("unsigned int", number),
-           "DeviceClass": ("std::wstring", device_class),
-           "Description": ("std::wstring", description)}
-    if manufacturer is not None:
-        bag["Manufacturer"] = ("std::wstring", manufacturer)
-    return bag
+def windows_port(name, number, device_class, driver):
+    """The record the registry alone gives a Windows port."""
+    return record(PortName=name, PortNumber=number, SystemLocation="\\\\.\\" + name,
+                  DeviceClass=device_class, Description=driver, Driver=driver)
+
+
+def record(**properties):
+    """A port record of the properties given: numbers as unsigned int, texts as wide text."""
+    return {key: ("unsigned int" if isinstance(value, int) else "std::wstring", value)
+            for key, value in properties.items()}
 
 
 def case_exchange(args):
@@ -450,6 +453,64 @@ def case_slots(args):
         server.stop_cleanly()
 
 
+def case_flood(args):
+    """Idle connections opened forty at a time between the requests of a working client take
+    each other's slots, never the working client's: it is answered every time."""
+    server = Server(args, idle=SLOT_IDLE_SECONDS)
+    idle = []
+    try:
+        working, number = server.connect()
+        with working:
+            ask_nothing(working)
+            for _ in range(5):
+                for _ in range(40):
+                    idle.append(server.connect()[0])
+                ask_nothing(working)
+            server.wait_for(rf"connection {server.connections} opened")
+            evicted = [line for line in server.seen if "its slot given to" in line]
+            assert len(evicted) == len(idle) + 1 - 32, evicted[-3:]
+            assert all("it completed no request" in line for line in evicted), evicted[-3:]
+            assert number not in server.closed, server.seen[-20:]
+    finally:
+        for peer in idle:
+            peer.close()
+        server.stop_cleanly()
+
+
+def case_messages(args):
+    """Refusals say what failed, where, and what to do."""
+    with socket.socket() as held, tempfile.TemporaryDirectory() as empty:
+        held.bind(("127.0.0.1", 0))  # bound, never listening: a connection is refused
+        free = held.getsockname()[1]
+        server = Server(args)
+        try:
+            cases = [  # (program, arguments, exit code, stderr)
+                (args.server, ["--port", str(server.port)], 1,
+                 rf"vexlo-browsed: cannot listen on 127\.0\.0\.1:{server.port}: address already "
+                 r"in use \(--port 0 picks a free port\)"),
+                (args.server, ["--port", "0", "--idle-timeout", "abc"], 2,
+                 r'vexlo-browsed: bad --idle-timeout "abc": a whole number of seconds, 1 to 86400'),
+                (args.server, ["--port", "70000"], 2,
+                 r'vexlo-browsed: bad --port "70000": a port number, 0 to 65535'),
+                (args.server, ["--port", "0", "--sysfs-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --sysfs-root "[^"]*none": no such folder'),
+                (args.server, ["--port", "0", "--dev-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --dev-root "[^"]*none": no such folder'),
+                (args.client, ["--port", str(server.port), "--repeat", "0"], 2,
+                 r'browse_client: bad --repeat "0": a number of exchanges, 1 to 1000000'),
+                (args.client, ["--port", str(free)], 2,
+                 rf"browse_client: cannot connect to 127\.0\.0\.1:{free}: Connection refused "
+                 r"\(is vexlo-browsed running there, on that --port\?\)"),
+            ]
+            for program, arguments, code, stderr in cases:
+                done = subprocess.run([program, *arguments], capture_output=True, text=True,
+                                      timeout=CLIENT_SECONDS, stdin=subprocess.DEVNULL)
+                assert done.returncode == code, (arguments, done.returncode, done.stderr)
+                assert re.fullmatch(stderr + r"\n", done.stderr), (arguments, done.stderr)
+        finally:
+            server.stop_cleanly()
+
+
 def case_deadlines(args):
     """--idle-timeout bounds a silence, --frame-timeout one whole frame, and the log says
     which ended a connection."""
@@ -528,39 +589,65 @@ def case_identifiers(args):
             server.stop_cleanly()
 
 
-def make_sysfs(root):
-    """A made-up sysfs tree: two platform ports, a USB adapter with a manufacturer, a USB modem
-    without one, and two terminals without a device."""
+def make_trees(sysfs, dev):
+    """A sysfs tree and a dev tree laid out as Linux lays them: a plain 8250 port (older layout,
+    the tty's device is the hardware), a PNP port behind serial-base port and ctrl devices
+    (newer layout), a USB adapter (interface 0 of a device with its strings, ids and a by-id
+    link; a manufacturer that is no UTF-8), a CDC ACM modem (the tty's device is the
+    interface), two terminals without a device and a port whose device vanished."""
     def folder(path):
-        os.makedirs(os.path.join(root, path), exist_ok=True)
-        return os.path.join(root, path)
+        os.makedirs(os.path.join(sysfs, path), exist_ok=True)
 
-    def link(path, target):
+    def link(path, target, root=sysfs):
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
         os.symlink(os.path.relpath(os.path.join(root, target),
                                    os.path.dirname(os.path.join(root, path))),
                    os.path.join(root, path))
 
-    def attribute(path, text):
-        with open(os.path.join(root, path), "w", encoding="utf-8") as out:
-            out.write(text)
+    def attribute(path, data):
+        with open(os.path.join(sysfs, path), "wb") as out:
+            out.write(data)
 
-    for driver in ["bus/pnp/drivers/serial", "bus/usb-serial/drivers/ftdi_sio",
-                   "bus/usb/drivers/cdc_acm"]:
-        folder(driver)
-    devices = {"ttyS2": ("devices/pnp0/00:02", "bus/pnp/drivers/serial"),
-               "ttyS10": ("devices/pnp0/00:0a", "bus/pnp/drivers/serial"),
-               "ttyUSB0": ("devices/usb1/1-1/1-1:1.0/ttyUSB0", "bus/usb-serial/drivers/ftdi_sio"),
-               "ttyACM0": ("devices/usb1/1-2/1-2:1.0", "bus/usb/drivers/cdc_acm")}
-    for name, (device, driver) in devices.items():
-        folder(device)
-        link(f"{device}/driver", driver)
+    def device(path, subsystem, driver=None):
+        folder(path)
+        link(f"{path}/subsystem", f"bus/{subsystem}")
+        if driver:
+            folder(f"bus/{subsystem}/drivers/{driver}")
+            link(f"{path}/driver", f"bus/{subsystem}/drivers/{driver}")
+
+    device("devices/platform/serial8250", "platform", "serial8250")
+    pnp = "devices/pnp0/00:0a"
+    device(pnp, "pnp", "serial")
+    device(f"{pnp}/00:0a:0", "serial-base", "ctrl")
+    device(f"{pnp}/00:0a:0/00:0a:0.0", "serial-base", "port")
+    usb = "devices/pci0000:00/0000:00:14.0/usb1"
+    device(f"{usb}/1-1", "usb", "usb")
+    device(f"{usb}/1-1/1-1.2", "usb", "usb")
+    for name, data in [("idVendor", b"0403\n"), ("idProduct", b"6001\n"),
+                       ("manufacturer", b"Caf\xe9 Ports\n"), ("product", b"USB Serial Cable\n"),
+                       ("serial", b"A600XYZ1\n")]:
+        attribute(f"{usb}/1-1/1-1.2/{name}", data)
+    device(f"{usb}/1-1/1-1.2/1-1.2:1.0", "usb", "ftdi_sio")
+    attribute(f"{usb}/1-1/1-1.2/1-1.2:1.0/bInterfaceNumber", b"00\n")
+    device(f"{usb}/1-1/1-1.2/1-1.2:1.0/ttyUSB0", "usb-serial", "ftdi_sio")
+    device(f"{usb}/1-2", "usb", "usb")
+    for name, data in [("idVendor", b"abcd\n"), ("idProduct", b"00ef\n"), ("product", b"Modem\n")]:
+        attribute(f"{usb}/1-2/{name}", data)
+    device(f"{usb}/1-2/1-2:1.1", "usb", "cdc_acm")
+    attribute(f"{usb}/1-2/1-2:1.1/bInterfaceNumber", b"01\n")
+    ttys = {"ttyS2": "devices/platform/serial8250", "ttyS10": f"{pnp}/00:0a:0/00:0a:0.0",
+            "ttyUSB0": f"{usb}/1-1/1-1.2/1-1.2:1.0/ttyUSB0", "ttyACM0": f"{usb}/1-2/1-2:1.1",
+            "ttyUSB9": "devices/gone"}
+    for name, target in ttys.items():
         folder(f"class/tty/{name}")
-        link(f"class/tty/{name}/device", device)
-    for usb in ["devices/usb1/1-1", "devices/usb1/1-2"]:
-        attribute(f"{usb}/idVendor", "0403\n")
-    attribute("devices/usb1/1-1/manufacturer", "Caf\u00e9 Ports\n")
+        link(f"class/tty/{name}/device", target)
+        if name != "ttyUSB9":
+            open(os.path.join(dev, name), "w").close()
     folder("class/tty/tty0")
     folder("class/tty/console")
+    os.makedirs(os.path.join(dev, "serial", "by-id"))
+    link("serial/by-id/usb-Cafe_Ports_USB_Serial_Cable_A600XYZ1-if00-port0", "ttyUSB0", dev)
+    link("serial/by-id/usb-Gone-if00", "ttyUSB9", dev)
 
 
 def browse_ports(args, *server_args):
@@ -573,16 +660,28 @@ def browse_ports(args, *server_args):
 
 
 def case_ports(args):
-    """The ports of a made-up sysfs tree, in order; an empty tree gives none."""
-    with tempfile.TemporaryDirectory() as root:
-        make_sysfs(root)
-        got = browse_ports(args, "--sysfs-root", root)
-    expected = [port("ttyACM0", 0, "acm", "cdc_acm"), port("ttyS2", 2, "serial", "serial"),
-                port("ttyS10", 10, "serial", "serial"),
-                port("ttyUSB0", 0, "usb-serial", "ftdi_sio", "Caf\u00e9 Ports")]
+    """The ports of made-up sysfs and dev trees, in order, each with exactly the properties the
+    trees tell; empty trees give none."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        got = browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev)
+    expected = [
+        record(PortName="ttyACM0", PortNumber=0, SystemLocation="/dev/ttyACM0", DeviceClass="acm",
+               Description="Modem", Driver="cdc_acm", Product="Modem", VendorId=0xABCD,
+               ProductId=0xEF, Interface=1, UsbLocation="1-2:1.1"),
+        record(PortName="ttyS2", PortNumber=2, SystemLocation="/dev/ttyS2", DeviceClass="serial",
+               Description="serial8250", Driver="serial8250"),
+        record(PortName="ttyS10", PortNumber=10, SystemLocation="/dev/ttyS10",
+               DeviceClass="serial", Description="serial", Driver="serial"),
+        record(PortName="ttyUSB0", PortNumber=0, SystemLocation="/dev/ttyUSB0",
+               DeviceClass="usb-serial", Description="USB Serial Cable", Driver="ftdi_sio",
+               Manufacturer="Caf\ufffd Ports", Product="USB Serial Cable",
+               SerialNumber="A600XYZ1", VendorId=0x0403, ProductId=0x6001, Interface=0,
+               UsbLocation="1-1.2:1.0",
+               ById="/dev/serial/by-id/usb-Cafe_Ports_USB_Serial_Cable_A600XYZ1-if00-port0")]
     assert got == expected, f"{got}\n!=\n{expected}"
-    with tempfile.TemporaryDirectory() as root:
-        assert browse_ports(args, "--sysfs-root", root) == []
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        assert browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev) == []
 
 
 def case_signals(args):
@@ -625,12 +724,16 @@ def case_registry(args):
     names = [bag["PortName"][1] for bag in got]
     assert names == sorted(names, key=lambda n: (n.rstrip("0123456789"), int(n[3:]))), names
     ours = [bag for bag in got if bag["PortName"][1] in REGISTRY_PORTS.values()]
-    assert ours == [port("COM4", 4, "usb-serial", "VCP"), port("COM27", 27, "serial", "Serial"),
-                    port("COM31", 31, "acm", "USBSER")], ours
+    # SetupAPI finds no device under Wine: what the registry tells, the driver's device name
+    # giving Driver, Description and the class where it is known.
+    assert ours == [windows_port("COM4", 4, "serial", "VCP"),
+                    windows_port("COM27", 27, "serial", "Serial"),
+                    windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
-         "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
+         "slots": case_slots, "flood": case_flood, "messages": case_messages,
+         "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "registry": case_registry}
 
 

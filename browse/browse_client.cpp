@@ -1,4 +1,4 @@
-// browse_client: one exchange with browse_server, or --repeat N of them on one connection. An
+// browse_client: one exchange with vexlo-browsed, or --repeat N of them on one connection. An
 // exchange creates a service, opens a session, starts a browse, stops it, closes the session
 // and then the service, each with the identifiers the server issued, and prints the tree of
 // every reply; it leaves nothing open on the connection. The client exits with 0 when every
@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <VexloWire.h>
 #include <asio.hpp>
@@ -21,7 +22,7 @@
 namespace {
 
 using asio::ip::tcp;
-using namespace BrowseExample;
+using namespace VexloBrowse;
 
 // The next reply, read into a `Reply` by the direct road, then printed as its tree: the class
 // is the one the request calls for, and the root's name must agree (read within the frame's
@@ -88,7 +89,7 @@ constexpr const char* kUsage = "browse_client --port N [--host 127.0.0.1] [--rep
 int main(int argc, char** argv) {
   if (WantsHelp(argc, argv)) {
     std::cout << "usage: " << kUsage << "\n"
-              << "Runs the exchange with the browse_server on --port (--repeat times, one\n"
+              << "Runs the exchange with vexlo-browsed on --port (--repeat times, one\n"
                  "connection) and prints every reply; exits with 0 when all report success.\n";
     return 0;
   }
@@ -96,23 +97,36 @@ int main(int argc, char** argv) {
                               {{"--port", ""}, {"--host", "127.0.0.1"}, {"--repeat", "1"}}, kUsage);
   unsigned long port = 0;
   unsigned long repeat = 0;
-  if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
-      !ParseNumber(options["--repeat"], 1000000, repeat) || repeat == 0) {
-    if (!options.empty()) std::cerr << "browse_client: give the server's --port (and --repeat N)\n";
+  constexpr const char* kProgram = "browse_client";
+  if (options.empty()) return 2;
+  if (options["--port"].empty()) {
+    std::cerr << kProgram << ": give the server's --port (its first line names it)\n";
+    return 2;
+  }
+  if (!NumberOption(kProgram, options, "--port", 1, 65535, "a port number", port) ||
+      !NumberOption(kProgram, options, "--repeat", 1, 1000000, "a number of exchanges", repeat)) {
+    return 2;
+  }
+  // Every failure names the server it concerns.
+  const std::string server = options["--host"] + ":" + std::to_string(port);
+  asio::io_context io;
+  tcp::socket socket(io);
+  try {
+    tcp::resolver resolver(io);
+    asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
+  } catch (const std::system_error& error) {
+    std::cerr << kProgram << ": cannot connect to " << server << ": " << error.code().message()
+              << " (is vexlo-browsed running there, on that --port?)\n";
     return 2;
   }
   try {
-    asio::io_context io;
-    tcp::socket socket(io);
-    tcp::resolver resolver(io);
-    asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
     for (unsigned long done = 0; done < repeat; ++done) {
       if (const int code = Exchange(socket); code != 0) return code;
     }
     return 0;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "browse_client: " << error.what() << "\n";
+    std::cerr << kProgram << ": " << server << ": " << error.what() << "\n";
     return 2;
   }
 }

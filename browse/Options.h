@@ -1,13 +1,13 @@
-// The command lines of browse_client and browse_server: `--flag value` pairs.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+// The command lines of browse_client and vexlo-browsed: `--flag value` pairs.
+#ifndef VEXLOCOMMON_BROWSE_OPTIONS_H_
+#define VEXLOCOMMON_BROWSE_OPTIONS_H_
 
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // The values of the flags named in `defaults` (those not given keep the default's value), or
 // an empty map, after a line naming `usage`, for anything else.
@@ -40,6 +40,18 @@ inline bool ParseNumber(const std::string& text, unsigned long max, unsigned lon
   return value <= max;
 }
 
-}  // namespace BrowseExample
+// The number option `name` of `options`, `min` to `max`; false after a line on stderr that
+// names the option, the value given and what it takes (`what`: "a port number").
+inline bool NumberOption(const char* program, std::map<std::string, std::string>& options,
+                         const std::string& name, unsigned long min, unsigned long max,
+                         const char* what, unsigned long& value) {
+  const std::string& text = options[name];
+  if (ParseNumber(text, max, value) && value >= min) return true;
+  std::cerr << program << ": bad " << name << " \"" << text << "\": " << what << ", " << min
+            << " to " << max << "\n";
+  return false;
+}
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+}  // namespace VexloBrowse
+
+#endif  // VEXLOCOMMON_BROWSE_OPTIONS_H_

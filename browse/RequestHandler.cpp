@@ -10,7 +10,7 @@
 
 #include "Frame.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -213,4 +213,4 @@ Replies RequestHandler::Close(std::string_view request) {
                   : ErrorText(code, close.m_ServiceId, close.m_SessionId, close.m_BrowseId)));
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
