@@ -26,6 +26,25 @@ enum StatusCode : unsigned int {
 };
 
 using PortRecords = std::vector<std::unique_ptr<BrowseService::PortInfo>>;
+
+// One open browse, by the identifiers its replies carry.
+struct BrowseKey {
+  unsigned int service = 0;
+  unsigned int session = 0;
+  unsigned int browse = 0;
+  bool operator<(const BrowseKey& other) const {
+    if (service != other.service) return service < other.service;
+    if (session != other.session) return session < other.session;
+    return browse < other.browse;
+  }
+  bool operator==(const BrowseKey& other) const {
+    return service == other.service && session == other.session && browse == other.browse;
+  }
+};
+
+// The BrowseResponseOut of `key` that holds `ports`.
+std::unique_ptr<BrowseService::BrowseResponseOut> BrowseResponse(const BrowseKey& key,
+                                                                 PortRecords ports);
 using Replies = std::vector<std::unique_ptr<ServiceModel::StubProxy::UserParameters>>;
 
 class RequestHandler {
@@ -41,6 +60,9 @@ class RequestHandler {
   // direct road. Throws std::invalid_argument for a root that names no request,
   // ServiceException for bytes that are no such request or a name longer than any request's.
   Replies Handle(std::string_view request);
+
+  // The browses open now, in order: started and neither stopped nor closed since.
+  std::vector<BrowseKey> OpenBrowses() const;
 
  private:
   using Browses = std::set<unsigned int>;
