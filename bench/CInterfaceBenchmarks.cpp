@@ -202,4 +202,25 @@ void BM_CInterfaceFlatRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CInterfaceFlatRoundTrip)->Arg(100)->Arg(10000);
 
+// What an input past the limits costs: 64 MiB whose root's name fills it, read with max_bytes
+// 1024 and the class told by the root, is refused (204) by its size before any of it is read.
+void BM_CInterfaceRefusedBySize(benchmark::State& state) {
+  constexpr std::size_t kSize = 64 * 1024 * 1024;
+  std::string bytes("VXTB\x01\x01", 6);
+  // The name's length, kSize - 10, takes 4 bytes after the header and the tag.
+  for (std::size_t name = kSize - 10; bytes.size() < 10; name >>= 7)
+    bytes += static_cast<char>(name >= 0x80 ? 0x80 | (name & 0x7F) : name);
+  bytes.resize(kSize, 'a');
+  vexlo_limits limits = VEXLO_LIMITS_INIT;
+  limits.max_bytes = 1024;
+  vexlo_message* message = nullptr;
+  auto decode = [&] {
+    return vexlo_decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), VEXLO_BINARY,
+                        -1, &limits, &message);
+  };
+  if (decode() != VEXLO_E_LIMIT_EXCEEDED) return state.SkipWithError("not refused by its size");
+  for (auto _ : state) benchmark::DoNotOptimize(decode());
+}
+BENCHMARK(BM_CInterfaceRefusedBySize);
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "RequestHandler.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -103,7 +104,13 @@ RequestHandler::RequestHandler(std::function<PortRecords()> findPorts)
     : m_FindPorts(std::move(findPorts)) {}
 
 Replies RequestHandler::Handle(std::string_view request) {
-  const std::wstring name = ServiceModel::DataTypes::PeekRootName(request);
+  // A root name longer than every request's is refused before it is decoded.
+  const std::size_t longest = std::max({BrowseService::ServiceCreateIn::m_TypeName.size(),
+                                        BrowseService::SessionOpenIn::m_TypeName.size(),
+                                        BrowseService::StartBrowseIn::m_TypeName.size(),
+                                        BrowseService::StopBrowseIn::m_TypeName.size(),
+                                        BrowseService::CloseIn::m_TypeName.size()});
+  const std::wstring name = ServiceModel::DataTypes::PeekRootName(request, FrameLimits(), longest);
   if (name == BrowseService::ServiceCreateIn::m_TypeName) return CreateService(request);
   if (name == BrowseService::SessionOpenIn::m_TypeName) return OpenSession(request);
   if (name == BrowseService::StartBrowseIn::m_TypeName) return StartBrowse(request);

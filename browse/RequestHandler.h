@@ -56,8 +56,9 @@ class RequestHandler {
   explicit RequestHandler(std::function<PortRecords()> findPorts);
 
   // The replies to `request`, the binary form of a request, told apart by its root's name
-  // (PeekRootName) and read by the direct road. Throws std::invalid_argument for a root that
-  // names no request, ServiceException for bytes that are no such request.
+  // (PeekRootName, within the frame's limits and the longest request name) and read by the
+  // direct road. Throws std::invalid_argument for a root that names no request,
+  // ServiceException for bytes that are no such request or a name longer than any request's.
   Replies Handle(std::string_view request);
 
   // The browses open now, in order: started and neither stopped nor closed since.

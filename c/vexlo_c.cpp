@@ -22,6 +22,7 @@
 
 #include <VexloWire.h>
 
+#include "framework/ReadFaults.h"
 #include "module/MessageClasses.h"
 #include "service_model/ScalarType.h"
 #include "service_model/ServiceException.h"
@@ -433,12 +434,21 @@ std::string EncodeMessage(UserParameters& message, int message_class, int form) 
   return EncodeTree(*tree, form);
 }
 
+// The longest type name of the message classes, in UTF-8 bytes (the names are ASCII).
+std::size_t LongestClassName() {
+  std::size_t longest = 0;
+  MessageClasses::ForEach(
+      [&](auto c) { longest = std::max(longest, decltype(c)::Type::m_TypeName.size()); });
+  return longest;
+}
+
 // The class whose name the root of binary `bytes` bears, or -1: where the bytes do not even
-// show a root's name, or name no class, the tree road below tells what is wrong, as it would.
-int ClassOfRoot(std::string_view bytes) {
+// show a root's name within `limits`, or name no class, the tree road below tells what is
+// wrong, as it would. A name longer than every class's is refused unread.
+int ClassOfRoot(std::string_view bytes, const WireLimits& limits) {
   std::wstring name;
   try {
-    name = ServiceModel::DataTypes::PeekRootName(bytes);
+    name = ServiceModel::DataTypes::PeekRootName(bytes, limits, LongestClassName());
   } catch (const ServiceModel::ServiceException&) {
     return -1;
   }
@@ -452,11 +462,12 @@ int ClassOfRoot(std::string_view bytes) {
 }
 
 // The message of class `*message_class` that `bytes` encode; for class -1, of the class its
-// root names, stored in `*message_class`.
+// root names, stored in `*message_class`. A class given takes only a root of its own name,
+// checked after the bytes' own faults: by the direct road in the binary form, here in JSON.
 std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, int* message_class,
                                               const WireLimits& limits) {
   if (form != VEXLO_JSON) {
-    const int found = *message_class == -1 ? ClassOfRoot(bytes) : *message_class;
+    const int found = *message_class == -1 ? ClassOfRoot(bytes, limits) : *message_class;
     if (found != -1) {
       std::unique_ptr<UserParameters> message = MessageClasses::Make(static_cast<size_t>(found));
       WithClass(found, [&](auto c) {
@@ -479,6 +490,14 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
                                                L" names none of the message classes",
                                            "vexlo_decode", ServiceModel::kMalformedTree);
     }
+  } else {
+    WithClass(*message_class, [&](auto c) {
+      using Class = typename decltype(c)::Type;
+      if (tree->GetName() != Class::m_TypeName) {
+        const std::string source = std::string("BrowseService::") + c.name + "::DecodeJson";
+        throw Vexlo::Framework::OtherRootFault(source.c_str(), tree->GetName(), Class::m_TypeName);
+      }
+    });
   }
   std::unique_ptr<UserParameters> message =
       MessageClasses::Make(static_cast<size_t>(*message_class));

@@ -181,8 +181,9 @@ VEXLO_C_API int VEXLO_CALL vexlo_message_copy(const vexlo_message* message, vexl
 VEXLO_C_API int VEXLO_CALL vexlo_encode(const vexlo_message* message, int form, uint8_t** bytes,
                                         size_t* size);
 /** A new message of `message_class` read from the tree that `bytes` encode in the form, within
-   `limits` (null: the defaults). `message_class` -1 takes the class that the root's name names;
-   a root of another name is VEXLO_E_MALFORMED_TREE. */
+   `limits` (null: the defaults), whose size is checked before anything else. `message_class` -1
+   takes the class that the root's name names; a root of another name than the class's (or of no
+   class, for -1) is VEXLO_E_MALFORMED_TREE, after the faults of the bytes themselves. */
 VEXLO_C_API int VEXLO_CALL vexlo_decode(const uint8_t* bytes, size_t size, int form,
                                         int message_class, const vexlo_limits* limits,
                                         vexlo_message** out);

@@ -49,16 +49,18 @@ constexpr MemberEntry<Class, Value> Member(const wchar_t* wireName, Value Class:
 }
 
 // The member table of `Class`, which VEXLO_MEMBER_TABLE defines: kMembers, and the names
-// that errors give: kOwner ("BrowseService::<Class>") and kReadSource (its InitFrom).
+// that errors give: kOwner ("BrowseService::<Class>"), kReadSource (its InitFrom) and
+// kDecodeSource (its direct DecodeBinary, for a root of another class).
 template <typename Class>
 struct MemberTable;
 
-#define VEXLO_MEMBER_TABLE(Class, ...)                                           \
-  template <>                                                                    \
-  struct MemberTable<::BrowseService::Class> {                                   \
-    static constexpr char kOwner[] = "BrowseService::" #Class;                   \
-    static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom"; \
-    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                    \
+#define VEXLO_MEMBER_TABLE(Class, ...)                                                 \
+  template <>                                                                          \
+  struct MemberTable<::BrowseService::Class> {                                         \
+    static constexpr char kOwner[] = "BrowseService::" #Class;                         \
+    static constexpr char kReadSource[] = "BrowseService::" #Class "::InitFrom";       \
+    static constexpr char kDecodeSource[] = "BrowseService::" #Class "::DecodeBinary"; \
+    static constexpr auto kMembers = std::tuple{__VA_ARGS__};                          \
   };
 
 // How a member of each type travels and is copied. Write and Read are twin calls of the tree
@@ -375,8 +377,20 @@ std::string EncodeMessage(const Class& message) {
   return out.Finish();
 }
 
+// Refuses sound `bytes` whose root does not bear the name of `Class` (OtherRootFault).
+template <typename Class>
+void CheckRootName(std::string_view bytes, const ServiceModel::DataTypes::WireLimits& limits) {
+  ServiceModel::Internal::BinaryDecoder again(bytes, limits);
+  again.Header();
+  const auto name = again.SkipName(again.Tag());
+  if (!again.Holds(name, Class::m_TypeName)) {
+    throw OtherRootFault(MemberTable<Class>::kDecodeSource, again.Decoded(name), Class::m_TypeName);
+  }
+}
+
 // Gives `message` what InitFrom gives it from the tree DecodeBinary(bytes, limits) makes, and
-// raises what either raises; but fills a new object's members and hands them over only once
+// raises what either raises, once the root's name is found to be the class's own (the tree
+// road does not compare it); but fills a new object's members and hands them over only once
 // every byte is read, so that a refused input leaves `message` as it was.
 template <typename Class>
 void DecodeMessage(std::string_view bytes, Class& message,
@@ -388,6 +402,9 @@ void DecodeMessage(std::string_view bytes, Class& message,
   ByteReader root(input, ServiceModel::Internal::Role::Node, 0, MemberTable<Class>::kReadSource);
   DecodeMembers<Class>(root, fresh);
   in.Finish();
+  // Every byte is sound: the root's name is read again from the start, rather than kept by
+  // every reader of a root for this one use.
+  CheckRootName<Class>(bytes, limits);
   input.Raise();
   TakeMembers(message, MemberTable<Class>::kMembers, fresh);
 }

@@ -8,9 +8,24 @@
 
 #include "service_model/ServiceException.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 
 namespace Vexlo {
 namespace Framework {
+
+// A decode that names a class takes only a root that bears the class's name: the fault of a
+// root named `root` where the class of type name `expected` was asked for, kMalformedTree
+// from `source` (its "<Class>::DecodeBinary" or "<Class>::DecodeJson"), both names quoted as
+// input texts are. Inline, and so usable beside the tree road too (the C interface, the tool),
+// which compares the decoded tree's root name before InitFrom; the direct road compares
+// before it raises what the shape of the tree would. Both come after the bytes' own faults.
+inline ServiceModel::ServiceException OtherRootFault(const char* source, const std::wstring& root,
+                                                     const std::wstring& expected) {
+  return ServiceModel::ServiceException(L"the root is " + ServiceModel::Internal::QuoteInput(root) +
+                                            L", not " +
+                                            ServiceModel::Internal::QuoteInput(expected),
+                                        source, ServiceModel::kMalformedTree);
+}
 
 // ServiceException kMalformedTree from `source`, described `what`.
 ServiceModel::ServiceException MalformedFault(const char* source, const std::wstring& what);

@@ -1,10 +1,10 @@
 // The fuzz target over the direct road: its input is read as the binary form by each of the
-// ten message classes, by the tree road (DecodeBinary, then InitFrom) and by the direct one
-// (VexloWire.h), under the default limits, or tight ones for an input of odd size. Both roads
-// must come to the
-// same: the same members, or the same error (code, source and description) with the direct
-// one leaving its message as it was; and a message accepted must encode directly to the tree
-// road's bytes. Any other outcome aborts.
+// ten message classes, by the tree road (DecodeBinary, then the root's name compared with the
+// class's, then InitFrom) and by the direct one (VexloWire.h), under the default limits, or
+// tight ones for an input of odd size. Both roads must come to the same: the same members, or
+// the same error (code, source and description) with the direct one leaving its message as it
+// was; and a message accepted must encode directly to the tree road's bytes. Any other
+// outcome aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +26,7 @@ void Check(std::string_view bytes, const ServiceModel::DataTypes::WireLimits& li
            ServiceModel::DataTypes::ServiceType* decoded, const TwoRoads::Outcome& refused) {
   const std::wstring& name = Message::m_TypeName;
   try {
-    const TwoRoads::Outcome tree = decoded ? TwoRoads::ReadTree<Message>(decoded) : refused;
+    const TwoRoads::Outcome tree = decoded ? TwoRoads::ReadTreeAs<Message>(decoded) : refused;
     Message message;
     bool untouched = false;
     const TwoRoads::Outcome direct = TwoRoads::Direct(bytes, message, &untouched, limits);

@@ -57,8 +57,15 @@ SERVICEMODEL_API std::unique_ptr<ServiceType> DecodeBinary(std::string_view byte
                                                            const WireLimits& limits = WireLimits());
 
 /// The name of the root of the tree that `bytes` encode in the binary form, read without the
-/// tree: only the header, the root's tag and its name are checked (kMalformedEncoding
-/// otherwise), so that a receiver can choose what reads the rest. The whole input is not.
+/// tree, so that a receiver can choose what reads the rest. The size of the input is checked
+/// against `limits.maxBytes` first (kLimitExceeded), then only the header, the root's tag and
+/// its name (kMalformedEncoding); the rest of the input is not. A name longer than
+/// `longestName` bytes in UTF-8 (the longest of the names the receiver knows) is refused with
+/// kLimitExceeded before any of it is decoded, so that a peer's long name costs nothing.
+SERVICEMODEL_API std::wstring PeekRootName(std::string_view bytes, const WireLimits& limits,
+                                           std::size_t longestName);
+
+/// PeekRootName(bytes, limits, longestName) with the default limits and a name of any length.
 SERVICEMODEL_API std::wstring PeekRootName(std::string_view bytes);
 
 /// The JSON form of `tree`: one object per node, with no whitespace. Throws as EncodeBinary.

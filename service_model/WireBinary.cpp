@@ -1,5 +1,7 @@
 // The binary wire form: a header, then the root node, each node a tag, its name and its own
 // fields, containers followed by what they hold (docs/wire-format.md has the layout).
+#include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,11 +21,15 @@ std::unique_ptr<ServiceType> DecodeBinary(std::string_view bytes, const WireLimi
   return BinaryDecoder(bytes, limits).Decode();
 }
 
+std::wstring PeekRootName(std::string_view bytes, const WireLimits& limits,
+                          std::size_t longestName) {
+  BinaryDecoder decoder(bytes, limits);
+  decoder.Start();
+  return decoder.RootName(longestName);
+}
+
 std::wstring PeekRootName(std::string_view bytes) {
-  BinaryDecoder decoder(bytes, WireLimits());
-  decoder.Header();
-  const Internal::NodeKind kind = decoder.Tag();
-  return decoder.Name(kind).Own();
+  return PeekRootName(bytes, WireLimits(), std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace DataTypes

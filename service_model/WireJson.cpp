@@ -724,8 +724,9 @@ std::unique_ptr<ServiceType> DecodeJson(std::string_view json, const WireLimits&
     decoder.Malformed(0, L"a byte order mark; expected the JSON text itself");
   }
   // RapidJSON takes a zero byte for the end of the input, which would hide what follows it;
-  // JSON allows none anywhere.
-  if (const void* zero = std::memchr(json.data(), '\0', json.size())) {
+  // JSON allows none anywhere. An empty input may come with a null pointer, which memchr must
+  // not be given even with a size of 0.
+  if (const void* zero = json.empty() ? nullptr : std::memchr(json.data(), '\0', json.size())) {
     decoder.Malformed(static_cast<std::size_t>(static_cast<const char*>(zero) - json.data()),
                       L"a zero byte");
   }

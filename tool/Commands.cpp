@@ -8,6 +8,7 @@
 
 #include "Failure.h"
 #include "Streams.h"
+#include "framework/ReadFaults.h"
 #include "module/MessageClasses.h"
 #include "service_model/ServiceException.h"
 #include "service_model/ServiceType.h"
@@ -55,11 +56,12 @@ std::unique_ptr<ServiceModel::StubProxy::UserParameters> Message(const std::stri
   return message;
 }
 
-Tree Decode(const std::string& file, const WireLimits& limits) {
+// The tree of `file`, in the form its first bytes show; `*binary` tells which.
+Tree Decode(const std::string& file, const WireLimits& limits, bool* binary = nullptr) {
   const std::string bytes = ReadInput(file, limits.maxBytes);
-  if (std::string_view(bytes).substr(0, kBinaryMagic.size()) == kBinaryMagic) {
-    return ServiceModel::DataTypes::DecodeBinary(bytes, limits);
-  }
+  const bool isBinary = std::string_view(bytes).substr(0, kBinaryMagic.size()) == kBinaryMagic;
+  if (binary != nullptr) *binary = isBinary;
+  if (isBinary) return ServiceModel::DataTypes::DecodeBinary(bytes, limits);
   try {
     return ServiceModel::DataTypes::DecodeJson(bytes, limits);
   } catch (const ServiceModel::ServiceException& refusal) {
@@ -99,7 +101,16 @@ int Convert(WireForm to, const std::string& in, const std::string& out, const Wi
 int Check(const std::string& className, const std::string& file, const WireLimits& limits) {
   return Report(DisplayName(file, false), [&] {
     auto message = Message(className);
-    message->InitFrom(Decode(file, limits).get());
+    bool binary = false;
+    const Tree tree = Decode(file, limits, &binary);
+    // The class named takes only a root of its own name, as the direct road does.
+    if (tree->GetName() != message->GetParamName()) {
+      const std::string source =
+          "BrowseService::" + className + (binary ? "::DecodeBinary" : "::DecodeJson");
+      throw Vexlo::Framework::OtherRootFault(source.c_str(), tree->GetName(),
+                                             message->GetParamName());
+    }
+    message->InitFrom(tree.get());
     const Tree stored(message->StoreTo(nullptr));
     WriteOutput("-", ServiceModel::DataTypes::ToText(*stored));
   });

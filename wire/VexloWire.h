@@ -11,10 +11,11 @@
 ///
 /// The bytes are exactly those of the tree road, ServiceModel::DataTypes::EncodeBinary(
 /// *message.StoreTo(nullptr)), and decoding gives exactly what message.InitFrom(
-/// DecodeBinary(bytes, limits).get()) gives, with the same errors, but neither builds a tree
-/// (several times faster, and far fewer allocations). The tree road stays for generic trees:
-/// the tool, the JSON form, and a receiver that does not know the class (PeekRootName in
-/// service_model/Wire.h reads the root's name without a tree).
+/// DecodeBinary(bytes, limits).get()) gives, with the same errors, once the root's name is
+/// found to be the class's (InitFrom reads by position and never compares it); neither builds
+/// a tree (several times faster, and far fewer allocations). The tree road stays for generic
+/// trees: the tool, the JSON form, and a receiver that does not know the class (PeekRootName
+/// in service_model/Wire.h reads the root's name without a tree).
 #ifndef VEXLOCOMMON_VEXLO_WIRE_H_
 #define VEXLOCOMMON_VEXLO_WIRE_H_
 
@@ -45,12 +46,16 @@
       property of a node class of the caller's own; std::invalid_argument for a null record of a \
       BrowseResponseOut; std::bad_alloc passes through. */                                       \
   VEXLOWIRE_API std::string EncodeBinary(const Class& message);                                  \
-  /** Reads `message` from `bytes`. Refuses what the tree road refuses, with the same code: the  \
-      bytes' faults first (kMalformedEncoding 203, kLimitExceeded 204), then the faults of the   \
+  /** Reads `message` from `bytes`. Refuses what the tree road refuses, with the same code,      \
+      and one thing more: the bytes' faults first (kMalformedEncoding 203, kLimitExceeded        \
+      204, the input's size before anything else), then a root that does not bear the class's    \
+      type name (kMalformedTree 202, from "BrowseService::CloseIn::DecodeBinary" for a           \
+      CloseIn: `the root is "BrowseResponseOut", not "CloseIn"`), then the faults of the         \
       shape (kMalformedTree 202, kUnequalKeyValueCount 201). Unlike InitFrom, a refused input    \
-      (or std::bad_alloc) leaves `message` unchanged: the members are read into a new object and \
-      handed over only once every byte has been read. Names in the bytes are checked but not     \
-      compared, and children after the members are checked and ignored, as by the tree road. */  \
+      (or std::bad_alloc) leaves `message` unchanged: the members are read into a new object     \
+      and handed over only once every byte has been read. Only the root's name is compared:      \
+      the members' names are checked but not compared, and children after the members are        \
+      checked and ignored, as by the tree road. */                                               \
   VEXLOWIRE_API void DecodeBinary(std::string_view bytes, Class& message,                        \
                                   const ServiceModel::DataTypes::WireLimits& limits = {});
 

@@ -7,7 +7,7 @@ from ctypes import byref, c_int, c_int32, c_size_t, c_uint32, c_void_p
 from dataclasses import dataclass
 from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
 
-from ._errors import check
+from ._errors import LimitExceededError, check
 from ._messages import CLASSES, NUMBER, PROPERTIES, TEXT, Message, PortInfo
 from ._native import LIMITS_VERSION, CLimits, copy_out, library
 from ._values import I32, I32_MIN, U32, U32_MAX, Node, PropertyValue, form_number
@@ -245,11 +245,22 @@ def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[str]
            limits: Optional[Limits] = None) -> Message:
     """The message that `data` encodes. The form is told by the binary form's "VXTB" header
     when not given. The class is the one the root's name names when not given (a name of no
-    class is a MalformedTreeError); a class given reads the tree by position, whatever its
-    root's name, and a tree of another shape is a MalformedTreeError."""
+    class is a MalformedTreeError); a class given takes only a root of its own name (another
+    is a MalformedTreeError, told after the faults of the bytes themselves), and a tree of
+    another shape is a MalformedTreeError. An input longer than the limits' max_bytes is a
+    LimitExceededError, told before a bytearray or memoryview is copied."""
     if not isinstance(data, (bytes, bytearray, memoryview)):
         raise TypeError(f"decode takes bytes, not {type(data).__name__}")
-    data = bytes(data)
+    if limits is not None and not isinstance(limits, Limits):
+        raise TypeError(f"limits is a Limits or None, not {type(limits).__name__}")
+    c_limits = (limits or Limits()).to_c()
+    if not isinstance(data, bytes):
+        # The copy the library needs is made only of an input the limits let through.
+        size = memoryview(data).nbytes
+        if size > c_limits.max_bytes:
+            raise LimitExceededError(204, f"decode: the input is {size} bytes long, more than "
+                                          f"max_bytes {c_limits.max_bytes}")
+        data = bytes(data)
     if form is None:
         form = "binary" if data.startswith(b"VXTB") else "json"
     form_code = form_number(form)
@@ -259,12 +270,9 @@ def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[str]
         class_number = cls.number
     else:
         raise TypeError(f"cls is a message class or None, not {cls!r}")
-    if limits is not None and not isinstance(limits, Limits):
-        raise TypeError(f"limits is a Limits or None, not {type(limits).__name__}")
-    c_limits = None if limits is None else byref(limits.to_c())
     handle = c_void_p()
-    check(library.vexlo_decode(data, len(data), form_code, class_number, c_limits,
-                               byref(handle)))
+    check(library.vexlo_decode(data, len(data), form_code, class_number,
+                               None if limits is None else byref(c_limits), byref(handle)))
     try:
         return _read(handle)
     finally:

@@ -379,6 +379,36 @@ class BinaryDecoder {
     return text;
   }
 
+  // The root's name, where Start left the decoder: its tag read and its name decoded, but a
+  // name longer than `longest` bytes refused with kLimitExceeded before any of it is decoded.
+  std::wstring RootName(std::size_t longest) {
+    Tag();
+    const std::size_t start = m_Pos;
+    const std::uint32_t length = Varint(L"a node name");
+    TextFits(start, length, L"a node name");
+    if (length > longest) {
+      RaiseWire(kDecodeSource, kLimitExceeded,
+                At(start) + L": a root name of " + std::to_wstring(length) +
+                    L" bytes, longer than the " + std::to_wstring(longest) +
+                    L" bytes of the longest name expected");
+    }
+    m_Pos = start;
+    return Text(L"a node name");
+  }
+
+  // Whether the text of a span SkipText or SkipName checked is `name`: compared byte by byte
+  // while `name` is ASCII (as the message classes' type names are), decoded only otherwise.
+  bool Holds(Span span, std::wstring_view name) const {
+    if (std::any_of(name.begin(), name.end(),
+                    [](wchar_t c) { return static_cast<std::uint32_t>(c) >= 0x80; }))
+      return Decoded(span) == name;
+    if (span.size != name.size()) return false;
+    for (std::size_t i = 0; i < span.size; ++i) {
+      if (static_cast<wchar_t>(m_Data[span.offset + i]) != name[i]) return false;
+    }
+    return true;
+  }
+
   // The text of a span SkipText or SkipName checked.
   std::wstring Decoded(Span span) const {
     std::size_t bad;

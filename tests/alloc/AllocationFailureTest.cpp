@@ -225,21 +225,13 @@ TEST(AllocationFailureTest, AShortWireInputIsRefusedBeforeReservingWhatItDeclare
       const std::wstring& name = tree->GetName();
       SCOPED_TRACE(std::string(name.begin(), name.end()) + (binary ? ", binary" : ", JSON"));
       const std::string head = (binary ? EncodeBinary(*tree) : EncodeJson(*tree)).substr(0, 64);
-      long code = 0;
-      FailingAllocator::Arm(Mode::kOnlyNth, SIZE_MAX);
-      try {
+      const long code = FailingAllocator::CountedCode([&] {
         if (binary) {
           DecodeBinary(head);
         } else {
           DecodeJson(head);
         }
-      } catch (const ServiceModel::ServiceException& e) {
-        code = e.GetCode();
-      } catch (...) {
-        FailingAllocator::Disarm();
-        throw;
-      }
-      FailingAllocator::Disarm();
+      });
       EXPECT_EQ(code, ServiceModel::kMalformedEncoding);
       EXPECT_LE(FailingAllocator::Largest(), 4096u) << "the largest allocation, in bytes";
     }

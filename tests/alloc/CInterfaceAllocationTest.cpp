@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <VexloWire.h>
+
 #include "alloc/FailingAllocator.h"
 #include "messages/MessageFixtures.h"
 #include "vexlo_c.h"
@@ -185,6 +187,56 @@ TEST(AllocationFailureTest, CInterfaceOnlyTheNthAllocationFails) {
 
 TEST(AllocationFailureTest, CInterfaceEveryAllocationFromTheNthOnFails) {
   for (const Call& call : Calls()) RefuseEachAllocation(call, Mode::kFromNth);
+}
+
+// An input of 64 MiB whose root's name fills it, with max_bytes 1024, is refused with 204
+// before any of it is read, by every decoder: nothing of the name is decoded, so the largest
+// allocation stays small (a name of 64 MiB decoded first took 256 MiB as a std::wstring). And
+// a name longer than the caller's longest is refused unread within the limits too.
+TEST(AllocationFailureTest, AnInputPastMaxBytesIsRefusedBeforeAnyWork) {
+  constexpr std::size_t kSize = 64 * 1024 * 1024;
+  std::string binary("VXTB\x01\x01", 6);
+  // The name's length, kSize - 10, takes 4 bytes after the header and the tag.
+  for (std::size_t name = kSize - 10; binary.size() < 10; name >>= 7)
+    binary += static_cast<char>(name >= 0x80 ? 0x80 | (name & 0x7F) : name);
+  binary.resize(kSize, 'a');
+  std::string json = R"({"kind":"CompositeType","children":[],"name":")";
+  json.resize(kSize - 2, 'a');
+  json += "\"}";
+  WireLimits limits;
+  limits.maxBytes = 1024;
+  vexlo_limits cLimits = VEXLO_LIMITS_INIT;
+  cLimits.max_bytes = 1024;
+  auto cDecode = [&](const std::string& input, int form, int messageClass) {
+    vexlo_message* made = nullptr;
+    const int code = vexlo_decode(reinterpret_cast<const uint8_t*>(input.data()), input.size(),
+                                  form, messageClass, &cLimits, &made);
+    vexlo_message_free(made);
+    if (code != VEXLO_OK) throw ServiceModel::ServiceException(L"", nullptr, code);
+  };
+  struct Decoder {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Decoder> decoders = {
+      {"vexlo_decode binary, class -1", [&] { cDecode(binary, VEXLO_BINARY, -1); }},
+      {"vexlo_decode binary, CloseIn", [&] { cDecode(binary, VEXLO_BINARY, VEXLO_CLOSE_IN); }},
+      {"vexlo_decode JSON, class -1", [&] { cDecode(json, VEXLO_JSON, -1); }},
+      {"PeekRootName", [&] { PeekRootName(binary, limits, 17); }},
+      {"PeekRootName, a longer name", [&] { PeekRootName(binary, WireLimits(), 17); }},
+      {"DecodeBinary", [&] { DecodeBinary(binary, limits); }},
+      {"DecodeJson", [&] { DecodeJson(json, limits); }},
+      {"DecodeBinary, CloseIn",
+       [&] {
+         BrowseService::CloseIn close;
+         DecodeBinary(binary, close, limits);
+       }},
+  };
+  for (const Decoder& decoder : decoders) {
+    SCOPED_TRACE(decoder.name);
+    EXPECT_EQ(FailingAllocator::CountedCode(decoder.run), ServiceModel::kLimitExceeded);
+    EXPECT_LE(FailingAllocator::Largest(), 4096u) << "the largest allocation, in bytes";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "alloc/FailingAllocator.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "service_model/ServiceException.h"
 
 namespace FailingAllocator {
 namespace {
@@ -69,6 +72,21 @@ std::size_t Disarm() {
 long Live() { return g_Live; }
 
 std::size_t Largest() { return g_Largest; }
+
+long CountedCode(const std::function<void()>& operation) {
+  long code = 0;
+  Arm(Mode::kOnlyNth, SIZE_MAX);
+  try {
+    operation();
+  } catch (const ServiceModel::ServiceException& e) {
+    code = e.GetCode();
+  } catch (...) {
+    Disarm();
+    throw;
+  }
+  Disarm();
+  return code;
+}
 
 }  // namespace FailingAllocator
 

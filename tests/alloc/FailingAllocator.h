@@ -11,6 +11,7 @@
 #define VEXLOCOMMON_TESTS_ALLOC_FAILING_ALLOCATOR_H_
 
 #include <cstddef>
+#include <functional>
 
 namespace FailingAllocator {
 
@@ -28,6 +29,10 @@ std::size_t Disarm();
 long Live();
 // The size of the largest allocation asked for since Arm, refused or not.
 std::size_t Largest();
+
+// Runs `operation` with every allocation counted and none refused (then Largest() tells what
+// it asked for at most), and returns the code of the ServiceException it raised, or 0.
+long CountedCode(const std::function<void()>& operation);
 
 }  // namespace FailingAllocator
 

@@ -254,6 +254,15 @@ TEST_F(RequestHandlerTest, ATreeThatIsNoRequestIsRefused) {
   EXPECT_THROW(handler.Handle(ServiceModel::DataTypes::EncodeBinary(*tree)),
                ServiceModel::ServiceException);
   EXPECT_THROW(handler.Handle("not a tree"), ServiceModel::ServiceException);
+  // A root name longer than every request's is refused unread (its bytes are no UTF-8).
+  std::string longName("VXTB\x01\x01\x80\x08", 8);
+  longName.resize(8 + 1024, '\xFF');
+  try {
+    handler.Handle(longName);
+    ADD_FAILURE() << "a long root name accepted";
+  } catch (const ServiceModel::ServiceException& e) {
+    EXPECT_EQ(e.GetCode(), ServiceModel::kLimitExceeded) << e.what();
+  }
 }
 
 }  // namespace

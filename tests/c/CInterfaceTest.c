@@ -578,11 +578,56 @@ static void test_errors(void) {
   FAILS(vexlo_decode((const uint8_t*)other_root, sizeof other_root - 1, VEXLO_JSON, -1, NULL,
                      &untouched),
         VEXLO_E_MALFORMED_TREE, "the root \"Other\" names none of the message classes");
-  FAILS(vexlo_decode((const uint8_t*)close->binary, close->binary_size, VEXLO_BINARY,
-                     VEXLO_SERVICE_CREATE_IN, NULL, &untouched),
-        VEXLO_E_MALFORMED_TREE, "ServiceSpecification");
+  {
+    /* A class given takes only a root of its name, even one of the same shape (a CloseIn's
+       tree read as a StopBrowseIn); but the bytes' own faults come first. */
+    struct other_root_case {
+      int form;
+      int message_class;
+      size_t cut; /* bytes left off the end */
+      int code;
+      const char* text;
+    } cases[] = {
+        {VEXLO_BINARY, VEXLO_STOP_BROWSE_IN, 0, VEXLO_E_MALFORMED_TREE,
+         "BrowseService::StopBrowseIn::DecodeBinary: the root is \"CloseIn\", not \"StopBrowseIn\""},
+        {VEXLO_JSON, VEXLO_STOP_BROWSE_IN, 0, VEXLO_E_MALFORMED_TREE,
+         "BrowseService::StopBrowseIn::DecodeJson: the root is \"CloseIn\", not \"StopBrowseIn\""},
+        {VEXLO_BINARY, VEXLO_SERVICE_CREATE_IN, 0, VEXLO_E_MALFORMED_TREE,
+         "the root is \"CloseIn\", not \"ServiceCreateIn\""},
+        {VEXLO_BINARY, VEXLO_STOP_BROWSE_IN, 1, VEXLO_E_MALFORMED_ENCODING, "the input ends"},
+        {VEXLO_JSON, VEXLO_STOP_BROWSE_IN, 1, VEXLO_E_MALFORMED_ENCODING, "DecodeJson"},
+    };
+    size_t i;
+    for (i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+      const int binary = cases[i].form == VEXLO_BINARY;
+      const char* input = binary ? close->binary : close->json;
+      const size_t input_size = (binary ? close->binary_size : close->json_size) - cases[i].cut;
+      FAILS(vexlo_decode((const uint8_t*)input, input_size, cases[i].form, cases[i].message_class,
+                         NULL, &untouched),
+            cases[i].code, cases[i].text);
+    }
+  }
   FAILS(vexlo_decode((const uint8_t*)"VXTB", 4, VEXLO_BINARY, -1, NULL, &untouched),
         VEXLO_E_MALFORMED_ENCODING, "");
+  {
+    /* An empty input, null or not, in either form and for every class: refused, with nothing
+       undefined on the way (the sanitizer build recovers from no undefined behaviour). */
+    static const uint8_t none[1] = {0};
+    const uint8_t* empties[2];
+    int e, form, c;
+    empties[0] = NULL;
+    empties[1] = none;
+    for (e = 0; e < 2; ++e) {
+      for (form = VEXLO_BINARY; form <= VEXLO_JSON; ++form) {
+        for (c = -1; c <= VEXLO_BROWSE_RESPONSE_OUT; ++c) {
+          FAILS(vexlo_decode(empties[e], 0, form, c, NULL, &untouched), VEXLO_E_MALFORMED_ENCODING,
+                "");
+        }
+        FAILS(vexlo_property_set_node(port, "k", 1, form, none, 0), VEXLO_E_MALFORMED_ENCODING,
+              "");
+      }
+    }
+  }
   FAILS(vexlo_property_set_node(port, "k", 1, VEXLO_JSON, (const uint8_t*)"{", 1),
         VEXLO_E_MALFORMED_ENCODING, "");
   limits.version = VEXLO_LIMITS_VERSION;

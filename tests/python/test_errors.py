@@ -2,6 +2,7 @@
 library's message; wrong Python types and values are refused before any call into it."""
 import ctypes
 import re
+import tracemalloc
 import unittest
 from ctypes import byref, c_size_t, c_uint32, c_void_p
 from unittest import mock
@@ -53,10 +54,18 @@ class LibraryErrors(unittest.TestCase):
              "vexlo_property_get_u32"),
             (201, vexlo.UnequalKeyValueCountError, lambda: vexlo.decode(BAG_2_KEYS_1_VALUE),
              "The number of key and value elements must be equal"),
+            # A class given takes only a root of its name, even one of its shape, in both forms.
+            (202, vexlo.MalformedTreeError, lambda: vexlo.decode(response, vexlo.CloseIn),
+             'BrowseService::CloseIn::DecodeBinary: the root is "BrowseResponseOut", not "CloseIn"'),
             (202, vexlo.MalformedTreeError,
-             lambda: vexlo.decode(golden(vexlo.ServiceCreateIn, "filled", "binary"),
+             lambda: vexlo.decode(golden(vexlo.CloseIn, "filled", "json"), vexlo.StopBrowseIn),
+             'BrowseService::StopBrowseIn::DecodeJson: the root is "CloseIn", not "StopBrowseIn"'),
+            (202, vexlo.MalformedTreeError,
+             lambda: vexlo.decode(b'{"kind":"CompositeType","name":"StopBrowseIn","children":[]}',
                                   vexlo.StopBrowseIn),
              "StopBrowseIn::InitFrom"),
+            (203, vexlo.MalformedEncodingError, lambda: vexlo.decode(response[:-1], vexlo.CloseIn),
+             "ServiceModel::DataTypes::DecodeBinary: byte "),
             (202, vexlo.MalformedTreeError,
              lambda: vexlo.decode(b'{"kind":"CompositeType","name":"Nobody","children":[]}'),
              "Nobody"),
@@ -69,6 +78,12 @@ class LibraryErrors(unittest.TestCase):
              lambda: vexlo.decode(response, limits=Limits(max_depth=1)), "depth"),
             (204, vexlo.LimitExceededError,
              lambda: vexlo.decode(response, limits=Limits(max_bytes=10)), "10"),
+            (204, vexlo.LimitExceededError,
+             lambda: vexlo.decode(bytearray(response), limits=Limits(max_bytes=10)),
+             "more than max_bytes 10"),
+            (204, vexlo.LimitExceededError,
+             lambda: vexlo.decode(memoryview(response)[1:], vexlo.CloseIn, "binary",
+                                  Limits(max_bytes=10)), "more than max_bytes 10"),
         ]
         for code, error_class, fail, words in cases:
             with self.subTest(code=code, words=words):
@@ -107,6 +122,21 @@ class HeaderNumbers(unittest.TestCase):
                 ("VEXLO_KIND_TEXT", _codec._KIND_TEXT)]:
             with self.subTest(name=name):
                 self.assertEqual(value, defined[name])
+
+
+class RefusedBeforeTheCopy(unittest.TestCase):
+    def test_an_input_past_max_bytes_is_not_copied(self):
+        data = bytearray(b"VXTB\x01\x01\x80\x80\x80\x04") + bytearray(8 * 1024 * 1024)
+        for view in (data, memoryview(data)):
+            with self.subTest(kind=type(view).__name__):
+                tracemalloc.start()
+                try:
+                    with self.assertRaises(vexlo.LimitExceededError):
+                        vexlo.decode(view, limits=Limits(max_bytes=1024))
+                    peak = tracemalloc.get_traced_memory()[1]
+                finally:
+                    tracemalloc.stop()
+                self.assertLess(peak, 1024 * 1024)
 
 
 class NoCall(object):

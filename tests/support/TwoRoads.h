@@ -1,15 +1,19 @@
 // The two roads between a message and its binary form, side by side, for the tests and the fuzz
 // target that hold them to the same results: the tree road (StoreTo + EncodeBinary,
-// DecodeBinary + InitFrom) and the direct one (VexloWire.h).
+// DecodeBinary + InitFrom) and the direct one (VexloWire.h), which is the tree road plus one
+// check: the root must bear the class's name. Whoever includes this compiles
+// service_model/internal/QuotedInput.cpp, which words that fault.
 #ifndef VEXLOCOMMON_TESTS_SUPPORT_TWO_ROADS_H_
 #define VEXLOCOMMON_TESTS_SUPPORT_TWO_ROADS_H_
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <VexloWire.h>
 
+#include "framework/ReadFaults.h"
 #include "module/MessageClasses.h"
 
 namespace TwoRoads {
@@ -62,7 +66,29 @@ Outcome ReadTree(ServiceModel::DataTypes::ServiceType* tree) {
   return Accepted(message);
 }
 
-// InitFrom of a default Message on the tree DecodeBinary makes of `bytes`.
+// "BrowseService::<Message>::DecodeBinary", the source of a root of another class.
+template <typename Message>
+std::string DecodeSource() {
+  std::string source;
+  MessageClasses::ForEach([&](auto c) {
+    if (std::is_same_v<typename decltype(c)::Type, Message>)
+      source = std::string("BrowseService::") + c.name + "::DecodeBinary";
+  });
+  return source;
+}
+
+// What the direct road comes to on the bytes of `tree`: the tree road, InitFrom, once the
+// root's name is found to be the class's (which InitFrom never reads).
+template <typename Message>
+Outcome ReadTreeAs(ServiceModel::DataTypes::ServiceType* tree) {
+  if (tree->GetName() != Message::m_TypeName) {
+    return Refused(Vexlo::Framework::OtherRootFault(DecodeSource<Message>().c_str(),
+                                                    tree->GetName(), Message::m_TypeName));
+  }
+  return ReadTree<Message>(tree);
+}
+
+// ReadTreeAs of the tree DecodeBinary makes of `bytes`.
 template <typename Message>
 Outcome ByTree(std::string_view bytes, const ServiceModel::DataTypes::WireLimits& limits = {}) {
   std::unique_ptr<ServiceModel::DataTypes::ServiceType> tree;
@@ -71,7 +97,7 @@ Outcome ByTree(std::string_view bytes, const ServiceModel::DataTypes::WireLimits
   } catch (const ServiceModel::ServiceException& e) {
     return Refused(e);
   }
-  return ReadTree<Message>(tree.get());
+  return ReadTreeAs<Message>(tree.get());
 }
 
 // The direct DecodeBinary into `message`; `*untouched` tells whether a refusal left it as it

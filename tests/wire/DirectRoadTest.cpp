@@ -314,11 +314,64 @@ TEST(DirectRoadTest, UnwritableMessagesAreRefusedAlike) {
   EXPECT_NE(refusal(deep, direct), "written");
 }
 
+// A class named takes only a root of its own name, after the bytes' own faults and before
+// the shape's; the tree road's InitFrom still reads by position, whatever the root's name.
+TEST(DirectRoadTest, ARootOfAnotherNameIsRefused) {
+  BrowseResponseOut response;
+  AddPort(response, MakePort(1));
+  const std::string responseBytes = EncodeBinary(response);
+  CloseIn close;
+  close.m_ServiceId = 1;
+  close.m_SessionId = 2;
+  close.m_BrowseId = 3;
+  std::unique_ptr<ServiceType> renamed(close.StoreTo(L"Stop\nBrowseIn"));
+  const std::string renamedBytes = EncodeBinary(*renamed);
+  WireLimits tight;
+  tight.maxBytes = 16;
+  struct Case {
+    std::string bytes;
+    WireLimits limits;
+    long code;  // 0: accepted
+    std::wstring description;
+  };
+  const std::vector<Case> cases = {
+      {responseBytes, {}, 202, L"the root is \"BrowseResponseOut\", not \"CloseIn\""},
+      {renamedBytes, {}, 202, L"the root is \"Stop\\nBrowseIn\", not \"CloseIn\""},
+      {responseBytes.substr(0, responseBytes.size() - 1), {}, 203, L""},
+      {responseBytes + '\0', {}, 203, L""},
+      {responseBytes, tight, 204, L""},
+      {EncodeBinary(close), {}, 0, L""},
+  };
+  for (const Case& c : cases) {
+    CloseIn read;
+    try {
+      DecodeBinary(c.bytes, read, c.limits);
+      EXPECT_EQ(c.code, 0) << c.bytes.size() << " bytes accepted";
+      EXPECT_EQ(read.m_BrowseId, 3u);
+    } catch (const ServiceException& e) {
+      EXPECT_EQ(e.GetCode(), c.code) << e.what();
+      if (c.code == 202) {
+        EXPECT_EQ(e.GetSource(), "BrowseService::CloseIn::DecodeBinary");
+        EXPECT_EQ(e.GetDescription(), c.description);
+      }
+    }
+  }
+  // The tree road by position: the renamed tree, and a StopBrowseIn of a CloseIn's tree.
+  CloseIn byPosition;
+  byPosition.InitFrom(renamed.get());
+  EXPECT_EQ(byPosition.m_BrowseId, 3u);
+  StopBrowseIn stop;
+  std::unique_ptr<ServiceType> closeTree(close.StoreTo(nullptr));
+  stop.InitFrom(closeTree.get());
+  EXPECT_EQ(stop.m_BrowseId, 3u);
+}
+
 TEST(PeekRootNameTest, ReadsTheRootsNameOnly) {
   CloseIn close;
   std::string bytes = EncodeBinary(close);
   EXPECT_EQ(PeekRootName(bytes), L"CloseIn");
   EXPECT_EQ(PeekRootName(bytes.substr(0, 6 + 1 + 7)), L"CloseIn");  // the rest is not read
+  EXPECT_EQ(PeekRootName(bytes, WireLimits(), 7), L"CloseIn");
   std::unique_ptr<ServiceType> scalar(new ScalarType<int>(1, L"\U0001F600"));
   EXPECT_EQ(PeekRootName(EncodeBinary(*scalar)), L"\U0001F600");
   for (const std::string& bad :
@@ -331,6 +384,45 @@ TEST(PeekRootNameTest, ReadsTheRootsNameOnly) {
     } catch (const ServiceException& e) {
       EXPECT_EQ(e.GetCode(), ServiceModel::kMalformedEncoding) << e.what();
     }
+  }
+}
+
+// The size first, before the header; then a name longer than the caller's longest, before
+// any of it is decoded (its bytes here are no UTF-8); a truncated name stays 203.
+TEST(PeekRootNameTest, RefusesPastTheLimitsUnread) {
+  WireLimits limits;
+  limits.maxBytes = 1024;
+  const std::string longName = std::string("VXTB\x01\x01\x80\x10", 8) + std::string(2048, '\xFF');
+  struct Case {
+    std::string bytes;
+    std::size_t longest;
+    long code;
+    std::wstring description;
+  };
+  const std::vector<Case> cases = {
+      {std::string(1025, 'x'), 100, 204, L"the input is 1025 bytes long, more than maxBytes 1024"},
+      {longName.substr(0, 1024), 100, 203, L""},
+  };
+  for (const Case& c : cases) {
+    try {
+      PeekRootName(c.bytes, limits, c.longest);
+      ADD_FAILURE() << "accepted " << c.bytes.size() << " bytes";
+    } catch (const ServiceException& e) {
+      EXPECT_EQ(e.GetCode(), c.code) << e.what();
+      if (!c.description.empty()) {
+        EXPECT_EQ(e.GetDescription(), c.description);
+      }
+    }
+  }
+  limits.maxBytes = 4096;
+  try {
+    PeekRootName(longName, limits, 17);
+    ADD_FAILURE() << "a long name accepted";
+  } catch (const ServiceException& e) {
+    EXPECT_EQ(e.GetCode(), ServiceModel::kLimitExceeded) << e.what();
+    EXPECT_EQ(e.GetDescription(),
+              L"byte 6: a root name of 2048 bytes, longer than the 17 bytes of the longest name "
+              L"expected");
   }
 }
 
