@@ -9,7 +9,7 @@ from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overl
 from ._errors import check
 from ._messages import CLASSES, NUMBER, PROPERTIES, TEXT, Message, PortInfo
 from ._native import LIMITS_VERSION, CLimits, copy_out, library
-from ._values import I32, I32_MIN, U32, U32_MAX, Node, PropertyValue, form_number
+from ._values import I32, I32_MIN, U32, U32_MAX, Form, Node, PropertyValue, form_number
 
 _KIND_EMPTY, _KIND_UNSIGNED, _KIND_INT, _KIND_BOOL, _KIND_TEXT = -1, 1, 2, 3, 4
 
@@ -24,6 +24,8 @@ class Limits:
     max_bytes: int = 64 * 1024 * 1024
 
     def to_c(self) -> CLimits:
+        """The limits as the C library takes them (vexlo_limits), each checked to be an int
+        from 0 to 4294967295."""
         values = [_number(name, getattr(self, name)) for name in ("max_depth", "max_nodes", "max_bytes")]
         return CLimits(LIMITS_VERSION, *values)
 
@@ -84,11 +86,11 @@ def _properties(port: Any) -> List[_Property]:
     return [_property(key, value) for key, value in port.properties.items()]
 
 
-def _prepare(message: Any) -> List[Tuple[str, Any, Any]]:
+def _prepare(message: Any) -> List[Tuple[str, Optional[int], Any]]:
     """Every member of the message checked and converted, before the library sees any."""
     if not isinstance(message, Message) or type(message) not in CLASSES:
         raise TypeError(f"encode takes a message, not {type(message).__name__}")
-    prepared = []
+    prepared: List[Tuple[str, Optional[int], Any]] = []
     for name, number, held in message.members:
         value = getattr(message, name)
         if held == NUMBER:
@@ -109,7 +111,7 @@ def _set_properties(port: c_void_p, properties: List[_Property]) -> None:
         check(setter(port, key, len(key), *arguments))
 
 
-def _build(handle: c_void_p, prepared: List[Tuple[str, Any, Any]]) -> None:
+def _build(handle: c_void_p, prepared: List[Tuple[str, Optional[int], Any]]) -> None:
     for held, number, value in prepared:
         if held == NUMBER:
             check(library.vexlo_set_u32(handle, number, value))
@@ -124,8 +126,10 @@ def _build(handle: c_void_p, prepared: List[Tuple[str, Any, Any]]) -> None:
                 _set_properties(port, properties)
 
 
-def encode(message: Message, form: str = "binary") -> bytes:
-    """The message's wire form: "binary" or "json"."""
+def encode(message: Message, form: Form = "binary") -> bytes:
+    """The message's wire form: "binary" (the default) or "json". Every member is checked
+    before the library sees any: a value of a wrong type raises TypeError, one out of range (or
+    a str that is not Unicode) ValueError; a failure of the library raises its VexloError."""
     form_code = form_number(form)
     prepared = _prepare(message)
     handle = c_void_p()
@@ -211,7 +215,8 @@ def _read(handle: c_void_p) -> Message:
                 check(library.vexlo_port_at(handle, index, byref(port)))
                 ports.append(PortInfo(_read_properties(port)))
             values[name] = ports
-    return cls(**values)
+    message: Message = cls(**values)
+    return message
 
 
 Bytes = Union[bytes, bytearray, memoryview]
@@ -219,16 +224,16 @@ M = TypeVar("M", bound=Message)
 
 
 @overload
-def decode(data: Bytes, cls: Type[M], form: Optional[str] = None,
+def decode(data: Bytes, cls: Type[M], form: Optional[Form] = None,
            limits: Optional[Limits] = None) -> M: ...
 
 
 @overload
-def decode(data: Bytes, cls: None = None, form: Optional[str] = None,
+def decode(data: Bytes, cls: None = None, form: Optional[Form] = None,
            limits: Optional[Limits] = None) -> Message: ...
 
 
-def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[str] = None,
+def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[Form] = None,
            limits: Optional[Limits] = None) -> Message:
     """The message that `data` encodes. The form is told by the binary form's "VXTB" header
     when not given. The class is the one the root's name names when not given (a name of no

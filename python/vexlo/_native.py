@@ -114,18 +114,22 @@ def last_error_message() -> str:
 
 def copy_out(pointer: Optional[int], size: int) -> bytes:
     """The bytes a borrowed pointer shows, copied into Python before anything else runs."""
-    return ctypes.string_at(pointer, size) if size else b""
+    if not size:
+        return b""
+    if pointer is None:
+        raise RuntimeError(f"vexlo: the C library gave {size} bytes at a null pointer")
+    return ctypes.string_at(pointer, size)
 
 
 def listing() -> Sequence[Tuple[str, Tuple[int, ...]]]:
     """The library's own list of classes and of their members' numbers."""
-    classes = []
+    classes: List[Tuple[str, Tuple[int, ...]]] = []
     number = 0
     while True:
         name = library.vexlo_class_name(number)
         if name is None:
             return classes
-        members = []
+        members: List[int] = []
         while True:
             member = library.vexlo_class_member(number, len(members))
             if member < 0:
