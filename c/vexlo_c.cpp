@@ -14,7 +14,9 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <stdexcept>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -356,6 +358,17 @@ std::string Utf8Of(const std::wstring& text) {
   return out;
 }
 
+// The caller's limits (null: the defaults) as the decoders take them.
+int LimitsOf(const char* function, const vexlo_limits* limits, WireLimits* out) noexcept {
+  if (limits != nullptr) {
+    if (limits->version == 0) return Fail(VEXLO_E_ARGUMENT, function, "the limits' version is 0");
+    out->maxDepth = limits->max_depth;
+    out->maxNodes = limits->max_nodes;
+    out->maxBytes = limits->max_bytes;
+  }
+  return VEXLO_OK;
+}
+
 int CheckClass(const char* function, const vexlo_message* message, int expected,
                const char* name) noexcept {
   if (message == nullptr) return NullArgument(function, name);
@@ -442,6 +455,16 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       MessageClasses::Make(static_cast<size_t>(*message_class));
   message->InitFrom(tree.get());
   return message;
+}
+
+// Room for one more element, so that the push_back after it cannot throw. The room grows by
+// half again each time, so that n appends cost O(n) in all: reserving one more each time
+// would copy every element on every append.
+template <typename T>
+void RoomForOneMore(std::vector<T>& elements) {
+  if (elements.size() == elements.capacity()) {
+    elements.reserve(std::max<std::size_t>(8, elements.size() + elements.size() / 2));
+  }
 }
 
 // `bytes` in memory that vexlo_free frees.
@@ -549,6 +572,487 @@ int SetScalar(const char* function, vexlo_message* port, const char* key, std::s
   });
 }
 
+
+// ---- The flat buffer (vexlo_decode_flat, vexlo_encode_flat) --------------------------------
+//
+// One message laid out for a caller of another language to take apart in bulk (vexlo_c.h has
+// the layout). It is written from a message that the direct road read, and read into a message
+// that the direct road writes, so that both functions take and give exactly what vexlo_decode
+// and vexlo_encode do; values without a flat form travel as their nodes' binary form, written
+// and read by the node library's codec.
+
+constexpr char kFlatMagic[] = {'V', 'X', 'F', 'L'};
+constexpr std::uint32_t kFlatVersion = 1;
+constexpr std::size_t kFlatHeaderWords = 11;
+constexpr std::size_t kFlatHeaderSize = 4 * kFlatHeaderWords;
+// Ends every text of the pool: a byte that strict UTF-8 never holds.
+constexpr unsigned char kFlatSeparator = 0xFF;
+// On a value's kind byte: the value is the binary form of its node.
+constexpr unsigned char kFlatCarried = 0x80;
+// The kind bytes of the values held flat: the wire forms' tags, the node kind + 1.
+constexpr unsigned char kFlatEmpty = 0;
+constexpr unsigned char kFlatUnsigned = VEXLO_KIND_UNSIGNED + 1;
+constexpr unsigned char kFlatInt = VEXLO_KIND_INT + 1;
+constexpr unsigned char kFlatBool = VEXLO_KIND_BOOL + 1;
+constexpr unsigned char kFlatText = VEXLO_KIND_TEXT + 1;
+
+void PutWord(unsigned char* at, std::uint32_t value) noexcept {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+  at[2] = static_cast<unsigned char>(value >> 16);
+  at[3] = static_cast<unsigned char>(value >> 24);
+}
+
+std::uint32_t GetWord(const unsigned char* at) noexcept {
+  return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+         static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+}
+
+// The ports that a message of the class carries: a response its records, a port itself.
+std::vector<const PortInfo*> PortsOf(const UserParameters& message, int message_class) {
+  std::vector<const PortInfo*> ports;
+  if (message_class == VEXLO_PORT_INFO) ports.push_back(&static_cast<const PortInfo&>(message));
+  if (message_class == VEXLO_BROWSE_RESPONSE_OUT) {
+    const auto& records = static_cast<const BrowseResponseOut&>(message).m_PortCollection;
+    ports.assign(records.begin(), records.end());
+  }
+  return ports;
+}
+
+// Writes the flat buffer of a message: the columns grow as the message is walked, and are
+// laid out one after the other at the end.
+class FlatWriter {
+ public:
+  void Message(const UserParameters& message, int message_class) {
+    m_Class = static_cast<std::uint32_t>(message_class);
+    WithClass(message_class, [&](auto c) {
+      using Type = typename decltype(c)::Type;
+      const auto& m = static_cast<const Type&>(message);
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); },
+                 FieldsOfClass<Type>());
+    });
+    for (const PortInfo* port : PortsOf(message, message_class)) {
+      if (port == nullptr) throw std::invalid_argument("a BrowseResponseOut holds a null record");
+      Port(*port);
+    }
+  }
+
+  // The buffer, in memory that vexlo_free frees.
+  void Finish(uint8_t** out, std::size_t* out_size) const {
+    const std::size_t words = kFlatHeaderWords + m_Members.size() + m_PortSizes.size() +
+                              2 * m_Keys.size() + m_NodeSizes.size();
+    const std::size_t size = 4 * words + m_Kinds.size() + m_Pool.size() + m_Nodes.size();
+    if (size > 0xFFFFFFFFu) {
+      throw ServiceModel::ServiceException(
+          L"the message's flat buffer would take more than 4294967295 bytes", "vexlo_decode_flat",
+          ServiceModel::kUnencodableTree);
+    }
+    auto* memory = static_cast<unsigned char*>(::operator new(size));
+    std::memcpy(memory, kFlatMagic, sizeof kFlatMagic);
+    const std::uint32_t header[] = {kFlatVersion,       static_cast<std::uint32_t>(size),
+                                    m_Class,            Count(m_Members),
+                                    Count(m_PortSizes), Count(m_Keys),
+                                    m_Texts,            Count(m_Pool),
+                                    Count(m_NodeSizes), Count(m_Nodes)};
+    static_assert(std::size(header) + 1 == kFlatHeaderWords, "the header's words");
+    unsigned char* at = Words(memory + sizeof kFlatMagic, header, std::size(header));
+    for (const auto* column : {&m_Members, &m_PortSizes, &m_Keys, &m_Values, &m_NodeSizes}) {
+      at = Words(at, column->data(), column->size());
+    }
+    at = Bytes(at, m_Kinds);
+    at = Bytes(at, m_Pool);
+    Bytes(at, m_Nodes);
+    *out = memory;
+    *out_size = size;
+  }
+
+ private:
+  template <typename Column>
+  static std::uint32_t Count(const Column& column) noexcept {
+    return static_cast<std::uint32_t>(column.size());
+  }
+
+  static unsigned char* Words(unsigned char* at, const std::uint32_t* words,
+                              std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i, at += 4) PutWord(at, words[i]);
+    return at;
+  }
+
+  static unsigned char* Bytes(unsigned char* at, const std::string& bytes) noexcept {
+    if (!bytes.empty()) std::memcpy(at, bytes.data(), bytes.size());
+    return at + bytes.size();
+  }
+
+  void Member(unsigned int number) { m_Members.push_back(number); }
+  void Member(const std::wstring& text) { m_Members.push_back(Text(text)); }
+  void Member(const XmlValue& xml) { m_Members.push_back(Text(xml.GetXml())); }
+
+  // A text appended to the pool: its index.
+  std::uint32_t Text(const std::wstring& text) {
+    ServiceModel::Internal::AppendUtf8(m_Pool, text, ServiceModel::Internal::Utf8Mode::Plain);
+    m_Pool.push_back(static_cast<char>(kFlatSeparator));
+    return m_Texts++;
+  }
+
+  // Where a key stands in the pool (without its separator), and its index.
+  struct Key {
+    std::uint32_t index;
+    std::size_t start;
+    std::size_t size;
+  };
+
+  // A port's properties in code point order of their keys, each key in the pool once.
+  void Port(const PortInfo& port) {
+    struct Entry {
+      Key key;
+      const AnyType* value;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(port.m_PropertyBag.size());
+    for (const auto& [key, value] : port.m_PropertyBag) {
+      auto found = m_KeyIndex.find(key);
+      if (found == m_KeyIndex.end()) {
+        const std::size_t start = m_Pool.size();
+        const std::uint32_t index = Text(key);
+        found = m_KeyIndex.emplace(key, Key{index, start, m_Pool.size() - start - 1}).first;
+      }
+      entries.push_back({found->second, &value});
+    }
+    // A wide key's order is code point order where wchar_t has 32 bits; UTF-8's always is.
+    const std::string_view pool(m_Pool);
+    auto before = [pool](const Entry& a, const Entry& b) {
+      return pool.substr(a.key.start, a.key.size) < pool.substr(b.key.start, b.key.size);
+    };
+    if (!std::is_sorted(entries.begin(), entries.end(), before)) {
+      std::sort(entries.begin(), entries.end(), before);
+    }
+    m_PortSizes.push_back(static_cast<std::uint32_t>(entries.size()));
+    for (const Entry& entry : entries) {
+      m_Keys.push_back(entry.key.index);
+      Value(*entry.value);
+    }
+  }
+
+  void Value(const AnyType& value) {
+    using ServiceModel::Internal::NodeKind;
+    const ServiceType* node = value.GetServiceType();
+    if (node == nullptr) {
+      m_Kinds.push_back(static_cast<char>(kFlatEmpty));
+      m_Values.push_back(0);
+      return;
+    }
+    const NodeKind kind = ServiceModel::Internal::KindOf(*node);
+    // A scalar with a name of its own keeps the name only in its node.
+    if (node->GetName().empty()) {
+      switch (kind) {
+        case NodeKind::ScalarUnsigned:
+          return Flat(kFlatUnsigned, static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
+        case NodeKind::ScalarInt:
+          return Flat(kFlatInt, static_cast<std::uint32_t>(
+                                    static_cast<const ScalarType<int>&>(*node).GetValue()));
+        case NodeKind::ScalarBool:
+          return Flat(kFlatBool, static_cast<const ScalarType<bool>&>(*node).GetValue() ? 1 : 0);
+        case NodeKind::ScalarText:
+          return Flat(kFlatText, Text(static_cast<const ScalarType<std::wstring>&>(*node).Value()));
+        default:
+          break;
+      }
+    }
+    // Any other kind (or a node of a C++ caller's class, which the encoder refuses).
+    const std::string bytes = ServiceModel::DataTypes::EncodeBinary(*node);
+    Flat(static_cast<unsigned char>(kFlatCarried | (static_cast<unsigned char>(kind) + 1)),
+         Count(m_NodeSizes));
+    m_NodeSizes.push_back(static_cast<std::uint32_t>(bytes.size()));
+    m_Nodes += bytes;
+  }
+
+  void Flat(unsigned char kind, std::uint32_t value) {
+    m_Kinds.push_back(static_cast<char>(kind));
+    m_Values.push_back(value);
+  }
+
+  std::uint32_t m_Class = 0;
+  std::vector<std::uint32_t> m_Members;
+  std::vector<std::uint32_t> m_PortSizes;
+  std::vector<std::uint32_t> m_Keys;
+  std::vector<std::uint32_t> m_Values;
+  std::vector<std::uint32_t> m_NodeSizes;
+  std::string m_Kinds;
+  std::string m_Pool;
+  std::string m_Nodes;
+  std::uint32_t m_Texts = 0;
+  std::unordered_map<std::wstring, Key> m_KeyIndex;
+};
+
+// Reads a flat buffer that anyone may have written: every count, index and text is checked
+// before it is used, and nothing is read past the end. Its faults are VEXLO_E_MALFORMED_ENCODING
+// with the byte they are at, as the wire forms' decoders tell theirs.
+class FlatReader {
+ public:
+  // A value holding `node`, which stays owned here until the AnyType has taken it.
+  template <typename Node>
+  static AnyType Held(std::unique_ptr<Node> node) {
+    AnyType value(node.get());
+    node.release();
+    return value;
+  }
+
+  FlatReader(const unsigned char* data, std::size_t size, const WireLimits& limits)
+      : m_Data(data), m_Size(size), m_Limits(limits) {}
+
+  std::unique_ptr<UserParameters> Read(int* message_class) {
+    if (m_Size > m_Limits.maxBytes) {
+      throw ServiceModel::ServiceException(
+          L"a flat buffer of " + std::to_wstring(m_Size) + L" bytes, more than the limit of " +
+              std::to_wstring(m_Limits.maxBytes),
+          kSource, ServiceModel::kLimitExceeded);
+    }
+    Header();
+    Texts();
+    auto message = MessageClasses::Make(m_Class);
+    std::size_t member = 0;
+    WithClass(static_cast<int>(m_Class), [&](auto c) {
+      using Type = typename decltype(c)::Type;
+      auto& m = static_cast<Type&>(*message);
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer, member++), ...); },
+                 FieldsOfClass<Type>());
+    });
+    Ports(*message);
+    *message_class = static_cast<int>(m_Class);
+    return message;
+  }
+
+ private:
+  static constexpr const char* kSource = "vexlo_encode_flat";
+
+  [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
+    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what,
+                                         kSource, ServiceModel::kMalformedEncoding);
+  }
+
+  std::uint32_t Word(std::size_t offset) const noexcept { return GetWord(m_Data + offset); }
+
+  void Header() {
+    if (m_Size < kFlatHeaderSize || std::memcmp(m_Data, kFlatMagic, sizeof kFlatMagic) != 0) {
+      Malformed(0, L"no flat buffer: expected the magic bytes \"VXFL\" and a header of " +
+                       std::to_wstring(kFlatHeaderSize) + L" bytes");
+    }
+    if (Word(4) != kFlatVersion) {
+      Malformed(4, L"version " + std::to_wstring(Word(4)) + L"; expected version " +
+                       std::to_wstring(kFlatVersion));
+    }
+    if (Word(8) != m_Size) {
+      Malformed(8, L"a flat buffer of " + std::to_wstring(Word(8)) + L" bytes, but " +
+                       std::to_wstring(m_Size) + L" are given");
+    }
+    m_Class = Word(12);
+    if (ClassName(static_cast<int>(m_Class)) == nullptr || m_Class > 0x7FFFFFFFu) {
+      Malformed(12, L"class " + std::to_wstring(m_Class) + L" is no message class");
+    }
+    std::size_t members = 0;
+    while (MemberAt(static_cast<int>(m_Class), members) != -1) ++members;
+    if (Word(16) != members) {
+      Malformed(16, std::to_wstring(Word(16)) + L" members; a " +
+                        ServiceModel::Internal::Widen(ClassName(static_cast<int>(m_Class))) +
+                        L" has " + std::to_wstring(members));
+    }
+    const std::uint32_t ports = Word(20);
+    const bool fits = m_Class == VEXLO_BROWSE_RESPONSE_OUT ||
+                      (m_Class == VEXLO_PORT_INFO ? ports == 1 : ports == 0);
+    if (!fits) {
+      Malformed(20, std::to_wstring(ports) + L" ports; a " +
+                        ServiceModel::Internal::Widen(ClassName(static_cast<int>(m_Class))) +
+                        (m_Class == VEXLO_PORT_INFO ? L" is one" : L" has none"));
+    }
+    // Every column's size from the header: they must fill the buffer exactly, so that each lies
+    // within it. The sums cannot overflow 64 bits.
+    const std::uint64_t properties = Word(24);
+    const std::uint64_t nodes = Word(36);
+    const std::uint64_t words =
+        kFlatHeaderWords + std::uint64_t{Word(16)} + ports + 2 * properties + nodes;
+    const std::uint64_t size = 4 * words + properties + Word(32) + Word(40);
+    if (size != m_Size) {
+      Malformed(20, L"columns of " + std::to_wstring(size) + L" bytes in all, but the buffer has " +
+                        std::to_wstring(m_Size));
+    }
+    std::size_t at = kFlatHeaderSize;
+    auto column = [&at](std::size_t bytes) {
+      const std::size_t start = at;
+      at += bytes;
+      return start;
+    };
+    m_Members = column(4 * std::size_t{Word(16)});
+    m_PortSizes = column(4 * std::size_t{ports});
+    m_Keys = column(4 * static_cast<std::size_t>(properties));
+    m_Values = column(4 * static_cast<std::size_t>(properties));
+    m_NodeSizes = column(4 * static_cast<std::size_t>(nodes));
+    m_Kinds = column(static_cast<std::size_t>(properties));
+    m_Pool = column(Word(32));
+    m_Nodes = column(Word(40));
+    m_PortCount = ports;
+    m_PropertyCount = static_cast<std::size_t>(properties);
+    m_NodeCount = static_cast<std::size_t>(nodes);
+  }
+
+  // The pool: as many texts as the header says, each strict UTF-8 and ended by the separator.
+  void Texts() {
+    const std::uint32_t count = Word(28);
+    const std::size_t end = m_Nodes;
+    if (count > end - m_Pool) {
+      Malformed(28, std::to_wstring(count) + L" texts, more than the " +
+                        std::to_wstring(end - m_Pool) + L" bytes of the pool can hold");
+    }
+    m_Texts.reserve(count);
+    std::size_t start = m_Pool;
+    for (std::size_t at = m_Pool; at < end; ++at) {
+      if (m_Data[at] != kFlatSeparator) continue;
+      if (m_Texts.size() == count) Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
+      const auto* text = reinterpret_cast<const char*>(m_Data + start);
+      std::size_t bad = 0;
+      std::wstring decoded = ServiceModel::Internal::DecodeUtf8(text, at - start, &bad);
+      if (bad != ServiceModel::Internal::kUtf8Valid) {
+        Malformed(start + bad, L"no valid UTF-8, in text " + std::to_wstring(m_Texts.size()));
+      }
+      m_Texts.push_back({std::move(decoded), std::string_view(text, at - start)});
+      start = at + 1;
+    }
+    if (start != end) Malformed(start, L"the pool ends inside a text");
+    if (m_Texts.size() != count) {
+      Malformed(28, std::to_wstring(count) + L" texts, but the pool holds " +
+                        std::to_wstring(m_Texts.size()));
+    }
+  }
+
+  struct PoolText {
+    std::wstring wide;
+    std::string_view utf8;
+  };
+
+  // The text that the word at `offset` names.
+  const PoolText& TextAt(std::size_t offset) const {
+    const std::uint32_t index = Word(offset);
+    if (index >= m_Texts.size()) {
+      Malformed(offset, L"text " + std::to_wstring(index) + L" of " +
+                            std::to_wstring(m_Texts.size()));
+    }
+    return m_Texts[index];
+  }
+
+  void Member(unsigned int& number, std::size_t index) { number = Word(m_Members + 4 * index); }
+  void Member(std::wstring& text, std::size_t index) { text = TextAt(m_Members + 4 * index).wide; }
+  void Member(XmlValue& xml, std::size_t index) { xml.SetXml(TextAt(m_Members + 4 * index).wide); }
+
+  void Ports(UserParameters& message) {
+    std::uint64_t total = 0;
+    for (std::size_t port = 0; port < m_PortCount; ++port) total += Word(m_PortSizes + 4 * port);
+    if (total != m_PropertyCount) {
+      Malformed(m_PortSizes, L"ports of " + std::to_wstring(total) + L" properties in all, but " +
+                                 std::to_wstring(m_PropertyCount) + L" are given");
+    }
+    std::uint64_t nodeBytes = 0;
+    for (std::size_t node = 0; node < m_NodeCount; ++node) {
+      nodeBytes += Word(m_NodeSizes + 4 * node);
+    }
+    if (nodeBytes != m_Size - m_Nodes) {
+      Malformed(m_NodeSizes, L"nodes of " + std::to_wstring(nodeBytes) + L" bytes in all, but " +
+                                 std::to_wstring(m_Size - m_Nodes) + L" are given");
+    }
+    m_NextNode = m_Nodes;
+    std::size_t property = 0;
+    if (m_Class == VEXLO_PORT_INFO) {
+      Port(static_cast<PortInfo&>(message), 0, &property);
+    } else if (m_Class == VEXLO_BROWSE_RESPONSE_OUT) {
+      auto& records = static_cast<BrowseResponseOut&>(message).m_PortCollection;
+      records.reserve(m_PortCount);
+      for (std::size_t port = 0; port < m_PortCount; ++port) {
+        auto record = std::make_unique<PortInfo>();
+        Port(*record, port, &property);
+        records.push_back(record.release());
+      }
+    }
+    if (m_NodesUsed != m_NodeCount) {
+      Malformed(36, std::to_wstring(m_NodeCount) + L" nodes, but the values carry " +
+                        std::to_wstring(m_NodesUsed));
+    }
+  }
+
+  // The properties of port `port`, from property `*property` on.
+  void Port(PortInfo& port, std::size_t index, std::size_t* property) {
+    const std::uint32_t count = Word(m_PortSizes + 4 * index);
+    std::string_view last;
+    auto& bag = port.m_PropertyBag;
+    for (std::uint32_t i = 0; i < count; ++i, ++*property) {
+      const std::size_t keyAt = m_Keys + 4 * *property;
+      const PoolText& key = TextAt(keyAt);
+      if (i > 0 && !(last < key.utf8)) {
+        Malformed(keyAt, L"the keys of port " + std::to_wstring(index) +
+                             L" are not in code point order, each once");
+      }
+      last = key.utf8;
+      bag.emplace_hint(bag.end(), key.wide, Value(*property));
+    }
+  }
+
+  AnyType Value(std::size_t property) {
+    using ServiceModel::Internal::NodeKind;
+    const std::size_t kindAt = m_Kinds + property;
+    const std::size_t valueAt = m_Values + 4 * property;
+    const unsigned char kind = m_Data[kindAt];
+    const std::uint32_t value = Word(valueAt);
+    switch (kind) {
+      case kFlatEmpty:
+        if (value != 0) Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
+        return AnyType();
+      case kFlatUnsigned:
+        return Held(std::make_unique<ScalarType<unsigned int>>(value, std::wstring()));
+      case kFlatInt: {
+        int number;
+        std::memcpy(&number, &value, sizeof number);
+        return Held(std::make_unique<ScalarType<int>>(number, std::wstring()));
+      }
+      case kFlatBool:
+        if (value > 1) Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
+        return Held(std::make_unique<ScalarType<bool>>(value == 1, std::wstring()));
+      case kFlatText:
+        return Held(std::make_unique<ScalarType<std::wstring>>(TextAt(valueAt).wide, std::wstring()));
+      default:
+        break;
+    }
+    const unsigned char tag = kind & ~kFlatCarried;
+    if ((kind & kFlatCarried) == 0 || tag == 0 || tag > ServiceModel::Internal::kKnownKindCount) {
+      Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L" names no kind");
+    }
+    if (value != m_NodesUsed) {
+      Malformed(valueAt, L"node " + std::to_wstring(value) + L", where node " +
+                             std::to_wstring(m_NodesUsed) + L" comes next");
+    }
+    if (m_NodesUsed == m_NodeCount) Malformed(valueAt, L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
+    const std::size_t size = Word(m_NodeSizes + 4 * m_NodesUsed);
+    const std::string_view bytes(reinterpret_cast<const char*>(m_Data + m_NextNode), size);
+    std::unique_ptr<ServiceType> node = ServiceModel::DataTypes::DecodeBinary(bytes, m_Limits);
+    if (static_cast<unsigned char>(ServiceModel::Internal::KindOf(*node)) + 1 != tag) {
+      Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L", but node " +
+                            std::to_wstring(m_NodesUsed) + L" is a " +
+                            ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
+    }
+    m_NextNode += size;
+    ++m_NodesUsed;
+    return Held(std::move(node));
+  }
+
+  const unsigned char* m_Data;
+  std::size_t m_Size;
+  WireLimits m_Limits;
+  std::uint32_t m_Class = 0;
+  // Where each column starts.
+  std::size_t m_Members = 0, m_PortSizes = 0, m_Keys = 0, m_Values = 0, m_NodeSizes = 0,
+              m_Kinds = 0, m_Pool = 0, m_Nodes = 0;
+  std::size_t m_PortCount = 0, m_PropertyCount = 0, m_NodeCount = 0;
+  std::vector<PoolText> m_Texts;
+  std::size_t m_NextNode = 0;
+  std::size_t m_NodesUsed = 0;
+};
+
 }  // namespace
 
 // ---- The interface -------------------------------------------------------------------------
@@ -620,14 +1124,7 @@ int VEXLO_CALL vexlo_decode(const uint8_t* bytes, size_t size, int form, int mes
       return Fail(VEXLO_E_ARGUMENT, function, "%d is no message class", message_class);
     }
     WireLimits wireLimits;
-    if (limits != nullptr) {
-      if (limits->version == 0) {
-        return Fail(VEXLO_E_ARGUMENT, function, "the limits' version is 0");
-      }
-      wireLimits.maxDepth = limits->max_depth;
-      wireLimits.maxNodes = limits->max_nodes;
-      wireLimits.maxBytes = limits->max_bytes;
-    }
+    if (int code = LimitsOf(function, limits, &wireLimits)) return code;
     const std::string_view input(reinterpret_cast<const char*>(bytes), size);
     int made = message_class;
     std::unique_ptr<UserParameters> message = DecodeMessage(input, form, &made, wireLimits);
@@ -752,8 +1249,8 @@ int VEXLO_CALL vexlo_port_add(vexlo_message* response, vexlo_message** port) {
     borrowed->borrowed = true;
     auto& ports = response->ports;
     ports.resize(records.size());
-    ports.reserve(records.size() + 1);
-    records.reserve(records.size() + 1);
+    RoomForOneMore(ports);
+    RoomForOneMore(records);
     // Nothing below throws: the response takes both over.
     records.push_back(record.release());
     ports.push_back(std::move(borrowed));
@@ -951,6 +1448,41 @@ int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char* key, size_
     if (int code = FindProperty(function, port, key, key_size, &value, &wideKey)) return code;
     BagOf(*port).erase(wideKey);
     port->Changed();
+    return VEXLO_OK;
+  });
+}
+
+int VEXLO_CALL vexlo_decode_flat(const uint8_t* bytes, size_t size, int form, int message_class,
+                                 const vexlo_limits* limits, uint8_t** flat, size_t* flat_size) {
+  static const char* const function = "vexlo_decode_flat";
+  return Guard(function, [&] {
+    if (flat == nullptr) return NullArgument(function, "flat");
+    if (flat_size == nullptr) return NullArgument(function, "flat_size");
+    // Read as vexlo_decode reads, with its refusals.
+    vexlo_message* decoded = nullptr;
+    if (int code = vexlo_decode(bytes, size, form, message_class, limits, &decoded)) return code;
+    const std::unique_ptr<vexlo_message> message(decoded);
+    FlatWriter writer;
+    writer.Message(*message->object, message->messageClass);
+    writer.Finish(flat, flat_size);
+    return VEXLO_OK;
+  });
+}
+
+int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form,
+                                 const vexlo_limits* limits, uint8_t** bytes, size_t* size) {
+  static const char* const function = "vexlo_encode_flat";
+  return Guard(function, [&] {
+    if (flat == nullptr && flat_size != 0) return NullArgument(function, "flat");
+    if (bytes == nullptr) return NullArgument(function, "bytes");
+    if (size == nullptr) return NullArgument(function, "size");
+    if (int code = CheckForm(function, form)) return code;
+    WireLimits wireLimits;
+    if (int code = LimitsOf(function, limits, &wireLimits)) return code;
+    FlatReader reader(flat, flat_size, wireLimits);
+    int made = -1;
+    const std::unique_ptr<UserParameters> message = reader.Read(&made);
+    HandOut(EncodeMessage(*message, made, form), bytes, size);
     return VEXLO_OK;
   });
 }

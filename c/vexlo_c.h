@@ -163,8 +163,8 @@ VEXLO_C_API int VEXLO_CALL vexlo_encode(const vexlo_message* message, int form, 
 VEXLO_C_API int VEXLO_CALL vexlo_decode(const uint8_t* bytes, size_t size, int form,
                                         int message_class, const vexlo_limits* limits,
                                         vexlo_message** out);
-/* Frees memory the library handed out (the bytes of vexlo_encode and vexlo_property_get_node);
-   null: nothing. */
+/* Frees memory the library handed out (the bytes of vexlo_encode, vexlo_property_get_node and
+   the flat functions); null: nothing. */
 VEXLO_C_API void VEXLO_CALL vexlo_free(void* memory);
 
 /* Number members. */
@@ -229,6 +229,82 @@ VEXLO_C_API int VEXLO_CALL vexlo_property_set_node(vexlo_message* port, const ch
                                                    size_t size);
 VEXLO_C_API int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char* key,
                                                  size_t key_size);
+
+/** @name The flat buffer (since VEXLO_C_1.1)
+
+    A whole message in one block of memory, for a caller of another language that crosses
+    into the library once a message and takes the message apart (or puts it together) in
+    bulk: counts and numbers in arrays of 32-bit words, every key and text in one pool of
+    UTF-8, the kind of each value in a byte. It is not a third wire form: it never travels,
+    and its layout may change with the library's minor version (the header's version tells
+    one layout from another). Only vexlo_decode_flat and vexlo_encode_flat read and write it.
+
+    Every number is a 32-bit unsigned word, little-endian, whatever the machine; the columns
+    follow each other with no gap, in this order, and fill the buffer exactly:
+
+    | bytes | what |
+    | --- | --- |
+    | 4 | magic "VXFL" |
+    | 4 | version: VEXLO_FLAT_VERSION |
+    | 4 | size: the whole buffer's bytes |
+    | 4 | class: VEXLO_SERVICE_CREATE_IN ... VEXLO_BROWSE_RESPONSE_OUT |
+    | 4 | M: the members, as many as the class has (vexlo_class_member) |
+    | 4 | P: the ports: a BrowseResponseOut's records, 1 for a PortInfo, else 0 |
+    | 4 | N: the properties of all ports |
+    | 4 | T: the texts of the pool |
+    | 4 | the pool's bytes |
+    | 4 | Q: the nodes |
+    | 4 | the nodes' bytes |
+    | 4 M | members, in the class's order: a number member's value, a text or XML member's text index |
+    | 4 P | each port's count of properties (they sum to N) |
+    | 4 N | each property's key, a text index |
+    | 4 N | each property's value, by its kind byte (below) |
+    | 4 Q | each node's size in bytes (they sum to the nodes' bytes) |
+    | N | each property's kind byte |
+    | pool | the T texts, each strict UTF-8 followed by the byte 0xFF (which UTF-8 never holds) |
+    | nodes | the Q nodes, each in the binary wire form, one after the other |
+
+    The properties are those of port 0 first, then of port 1, ...; within a port in code point
+    order of their keys (UTF-8 byte order), each key once. Text i is the i-th piece of the pool
+    between separators; keys that repeat across ports are one text.
+
+    A kind byte is the wire forms' tag of the value's node (its VEXLO_KIND_ + 1):
+    - 0 (VEXLO_FLAT_EMPTY): no value; the value word is 0.
+    - 2 (VEXLO_FLAT_UNSIGNED), 3 (VEXLO_FLAT_INT, the word is the int's two's complement),
+      4 (VEXLO_FLAT_BOOL, 0 or 1), 5 (VEXLO_FLAT_TEXT, the word is a text index): a scalar
+      without a name of its own, held flat.
+    - VEXLO_FLAT_CARRIED (0x80) + the tag: a value of any other kind, or a scalar with a name,
+      carried as its node in the binary wire form (what vexlo_property_get_node gives); the
+      word is the node's index, and the nodes come in the order of the properties that carry
+      them.
+
+    A buffer that the library did not write is checked as strictly as wire bytes: a layout
+    of another version, a size, count, index or kind that does not fit, a text that is not
+    strict UTF-8 (or holds a separator), keys out of order or repeated, or a node of another
+    kind than its byte says are VEXLO_E_MALFORMED_ENCODING, and nothing past the buffer's end
+    is ever read. @{ */
+#define VEXLO_FLAT_VERSION 1
+#define VEXLO_FLAT_HEADER_SIZE 44
+#define VEXLO_FLAT_SEPARATOR 0xFF
+#define VEXLO_FLAT_EMPTY 0
+#define VEXLO_FLAT_UNSIGNED 2
+#define VEXLO_FLAT_INT 3
+#define VEXLO_FLAT_BOOL 4
+#define VEXLO_FLAT_TEXT 5
+#define VEXLO_FLAT_CARRIED 0x80
+
+/** The message that `bytes` encode in the form, as vexlo_decode reads it (the same refusals
+    with the same codes and messages), as a flat buffer in memory freed with vexlo_free. */
+VEXLO_C_API int VEXLO_CALL vexlo_decode_flat(const uint8_t* bytes, size_t size, int form,
+                                             int message_class, const vexlo_limits* limits,
+                                             uint8_t** flat, size_t* flat_size);
+/** The message of a flat buffer in the form, as vexlo_encode writes it, in memory freed with
+    vexlo_free. `limits` (null: the defaults) bound the buffer's size and each carried node as
+    vexlo_decode bounds wire bytes. */
+VEXLO_C_API int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form,
+                                             const vexlo_limits* limits, uint8_t** bytes,
+                                             size_t* size);
+/** @} */
 
 /* The code of this thread's last failure, 0 before any. */
 VEXLO_C_API int VEXLO_CALL vexlo_last_error_code(void);

@@ -5,9 +5,9 @@
 #   cmake ... -DLIBRARY=vexlo_c.dll -DOBJDUMP=objdump -P ExportCheck.cmake
 # The .def (the DLL's exports) must name exactly the header's functions, and the version
 # script's global patterns must match each of them and nothing that is not one (an unused
-# pattern included). On Linux every function must carry the version node VEXLO_C_1.0 (nm -D
-# shows the node itself as an absolute symbol, which llvm-nm shows with the node's own
-# suffix); in a DLL the names stand undecorated (cdecl),
+# pattern included). On Linux every function must carry its version node: VEXLO_C_1.0, or the
+# later one that the header names for it, as the map gives it, and the library must define
+# each node of the map once; in a DLL the names stand undecorated (cdecl),
 # and the DLL imports from system DLLs alone (it is self-contained).
 cmake_minimum_required(VERSION 3.25)
 
@@ -61,50 +61,99 @@ endforeach()
 list(SORT defined)
 compare("${declared}" "${HEADER}" "${defined}" "${DEF}")
 
-# The version script: every global pattern (a glob of *, ?) matches a declared function, and
-# every declared function matches one; the local patterns hide the rest.
+# The version script: its nodes in order (VEXLO_C_1.0, then each later one inheriting the one
+# before); every global pattern (a glob of *, ?) matches a declared function, and every
+# declared function matches one. A function takes the node that names it, else the node of
+# the first pattern that matches it (the linker prefers a name to a pattern); the local
+# patterns hide the rest.
 file(READ "${MAP}" map)
 string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" "" map "${map}")
-if(NOT map MATCHES "global:([^}]*)local:")
-  message(FATAL_ERROR "${MAP} has no global: part before its local: part")
+string(REGEX MATCHALL "VEXLO_C_[0-9]+\\.[0-9]+[ \t\n]*{[^}]*}" nodes "${map}")
+if(NOT nodes)
+  message(FATAL_ERROR "${MAP} has no version node VEXLO_C_x.y")
 endif()
-string(REGEX MATCHALL "[^; \t\n]+" patterns "${CMAKE_MATCH_1}")
+set(node_names "")
 set(matched "")
-foreach(pattern IN LISTS patterns)
-  string(REPLACE "*" ".*" regex "${pattern}")
-  string(REPLACE "?" "." regex "${regex}")
-  set(hits "")
-  foreach(name IN LISTS declared)
-    if(name MATCHES "^${regex}$")
-      list(APPEND hits ${name})
-    endif()
-  endforeach()
-  if(NOT hits)
-    message(FATAL_ERROR "${MAP}: the pattern ${pattern} matches no function of ${HEADER}")
-  endif()
-  list(APPEND matched ${hits})
+foreach(name IN LISTS declared)
+  set(node_of_${name} "")
 endforeach()
+foreach(exact TRUE FALSE)
+  foreach(node IN LISTS nodes)
+    string(REGEX MATCH "^VEXLO_C_[0-9]+\\.[0-9]+" node_name "${node}")
+    list(APPEND node_names ${node_name})
+    if(NOT node MATCHES "global:([^}]*)")
+      message(FATAL_ERROR "${MAP}: ${node_name} has no global: part")
+    endif()
+    string(REGEX REPLACE "local:.*$" "" globals "${CMAKE_MATCH_1}")
+    string(REGEX MATCHALL "[^; \t\n]+" patterns "${globals}")
+    foreach(pattern IN LISTS patterns)
+      if(exact AND pattern MATCHES "[*?]")
+        continue()
+      elseif(NOT exact AND NOT pattern MATCHES "[*?]")
+        continue()
+      endif()
+      string(REPLACE "*" ".*" regex "${pattern}")
+      string(REPLACE "?" "." regex "${regex}")
+      set(hits "")
+      foreach(name IN LISTS declared)
+        if(name MATCHES "^${regex}$")
+          list(APPEND hits ${name})
+          if(node_of_${name} STREQUAL "")
+            set(node_of_${name} ${node_name})
+          endif()
+        endif()
+      endforeach()
+      if(NOT hits)
+        message(FATAL_ERROR "${MAP}: the pattern ${pattern} matches no function of ${HEADER}")
+      endif()
+      list(APPEND matched ${hits})
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES node_names)
 list(REMOVE_DUPLICATES matched)
 list(SORT matched)
 compare("${declared}" "${HEADER}" "${matched}" "the global patterns of ${MAP}")
+
+# The header says since which node a function is there ("Since version VEXLO_C_1.1" in the
+# comment before it); every other function is of VEXLO_C_1.0. The map must agree.
+foreach(name IN LISTS declared)
+  set(expected_node VEXLO_C_1.0)
+  string(REGEX MATCH "Since version (VEXLO_C_[0-9]+\\.[0-9]+)[^/]*\\*/[ \t\n]*VEXLO_C_API[^;]*VEXLO_CALL ${name}\\(" since "${header}")
+  if(since)
+    set(expected_node ${CMAKE_MATCH_1})
+  endif()
+  if(NOT node_of_${name} STREQUAL expected_node)
+    message(FATAL_ERROR "${MAP} puts ${name} in ${node_of_${name}}; ${HEADER} says ${expected_node}")
+  endif()
+endforeach()
 
 set(exported "")
 if(NM)
   execute_process(COMMAND "${NM}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE dump
                   COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCHALL "[^\n]+" lines "${dump}")
-  set(nodes 0)
+  # nm -D shows each node as an absolute symbol (llvm-nm with the node's own suffix).
+  set(seen_nodes "")
   foreach(line IN LISTS lines)
-    if(line MATCHES "^[0-9a-f]+ A VEXLO_C_1\\.0(@@VEXLO_C_1\\.0)?$")
-      math(EXPR nodes "${nodes} + 1")
-    elseif(line MATCHES "^[0-9a-f]+ T ([A-Za-z0-9_]+)@@VEXLO_C_1\\.0$")
-      list(APPEND exported "${CMAKE_MATCH_1}")
+    if(line MATCHES "^[0-9a-f]+ A (VEXLO_C_[0-9]+\\.[0-9]+)(@@VEXLO_C_[0-9]+\\.[0-9]+)?$")
+      list(APPEND seen_nodes ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^[0-9a-f]+ T ([A-Za-z0-9_]+)@@(VEXLO_C_[0-9]+\\.[0-9]+)$")
+      set(name ${CMAKE_MATCH_1})
+      set(node ${CMAKE_MATCH_2})
+      list(APPEND exported "${name}")
+      if(NOT DEFINED node_of_${name} OR NOT node_of_${name} STREQUAL node)
+        message(FATAL_ERROR "${LIBRARY} exports ${name} under ${node}, not ${node_of_${name}}")
+      endif()
     else()
-      message(FATAL_ERROR "${LIBRARY} exports what is no function of VEXLO_C_1.0: ${line}")
+      message(FATAL_ERROR "${LIBRARY} exports what is no function of a version node: ${line}")
     endif()
   endforeach()
-  if(NOT nodes EQUAL 1)
-    message(FATAL_ERROR "${LIBRARY} has ${nodes} version nodes VEXLO_C_1.0")
+  list(SORT seen_nodes)
+  set(wanted_nodes ${node_names})
+  list(SORT wanted_nodes)
+  if(NOT seen_nodes STREQUAL wanted_nodes)
+    message(FATAL_ERROR "${LIBRARY} has the version nodes ${seen_nodes}, not ${wanted_nodes}")
   endif()
 elseif(OBJDUMP)
   execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" OUTPUT_VARIABLE dump
