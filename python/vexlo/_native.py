@@ -63,6 +63,10 @@ FUNCTIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "vexlo_property_get_node": (c_int, (_handle, *_key, c_int, _out_pointer, POINTER(c_size_t))),
     "vexlo_property_set_node": (c_int, (_handle, *_key, c_int, c_char_p, c_size_t)),
     "vexlo_property_remove": (c_int, (_handle, *_key)),
+    "vexlo_decode_flat": (c_int, (c_char_p, c_size_t, c_int, c_int, POINTER(CLimits),
+                                  _out_pointer, POINTER(c_size_t))),
+    "vexlo_encode_flat": (c_int, (c_char_p, c_size_t, c_int, POINTER(CLimits), _out_pointer,
+                                  POINTER(c_size_t))),
     "vexlo_last_error_code": (c_int, ()),
     "vexlo_last_error_message": (c_char_p, ()),
 }
@@ -95,15 +99,19 @@ def _load() -> Tuple[ctypes.CDLL, str]:
                       + "\n  ".join(tried))
 
 
-def _declare(library: ctypes.CDLL) -> None:
+def _declare(library: ctypes.CDLL, path: str) -> None:
     for name, (restype, argtypes) in FUNCTIONS.items():
-        function = getattr(library, name)
+        try:
+            function = getattr(library, name)
+        except AttributeError:
+            raise ImportError(f"vexlo: {path} has no {name}: this package needs the flat "
+                              f"buffer of VexloCommon's C interface 1.1 (VEXLO_C_1.1)") from None
         function.restype = restype
         function.argtypes = argtypes
 
 
 library, library_path = _load()
-_declare(library)
+_declare(library, library_path)
 
 
 def last_error_message() -> str:

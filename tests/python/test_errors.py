@@ -209,7 +209,7 @@ class DeclaredFunctions(unittest.TestCase):
                     c_type = re.match(r"(.*?)\s*\w+$", parameter).group(1).replace(" *", "*")
                     types.append(self.C_TYPES[c_type])
             declared[name] = (self.C_TYPES[returned.strip().replace(" *", "*")], tuple(types))
-        self.assertEqual(len(declared), 34)
+        self.assertEqual(len(declared), 36)
         self.assertEqual(list(declared), list(_native.FUNCTIONS))
         for name, (restype, argtypes) in declared.items():
             with self.subTest(function=name):
