@@ -10,7 +10,7 @@ import sys
 from array import array
 from ctypes import byref, c_size_t, c_void_p
 from dataclasses import dataclass
-from itertools import count, islice
+from itertools import compress, count, islice
 from typing import Any, Callable, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
 
 from ._errors import check
@@ -227,6 +227,106 @@ def _checked(message: Message) -> bytes:
                    key_words, words, bytes(kinds), texts, carried)
 
 
+class _KindOfType(Dict[type, int]):
+    """The kind byte of a value of an exact type, as the bulk road lays it out: a plain int,
+    a Node and any other type are left to a look of their own."""
+
+    def __missing__(self, key: type) -> int:
+        return _OTHER
+
+
+_PLAIN_INT, _NODE, _OTHER = 0xFD, 0xFE, 0xFF
+_KIND_OF_TYPE = _KindOfType({str: _FLAT_TEXT, U32: _FLAT_UNSIGNED, I32: _FLAT_INT,
+                             bool: _FLAT_BOOL, int: _PLAIN_INT, Node: _NODE})
+_TEXTS_AND_UNSIGNED = bytes([_FLAT_TEXT, _FLAT_UNSIGNED])
+_IS_TEXT = bytes(kind == _FLAT_TEXT for kind in range(256))
+
+
+def _bulk(message: Message) -> Optional[bytes]:
+    """The flat buffer of a message whose members and values are of the exact types that the
+    package makes (int, str, list, dict, PortInfo, U32, I32, bool, Node in the binary form),
+    laid out a column at a time; None for anything else, which _checked lays out and refuses
+    as it must. Both give buffers of the same message."""
+    members: List[int] = []
+    texts: List[str] = []
+    ports: Any = ()
+    for name, _, held in message.members:
+        value = getattr(message, name)
+        if held == NUMBER:
+            if type(value) is not int or not 0 <= value <= U32_MAX:
+                return None
+            members.append(value)
+        elif held == TEXT:
+            if type(value) is not str:
+                return None
+            members.append(len(texts))
+            texts.append(value)
+        elif held == PROPERTIES:
+            ports = (message,)
+        elif type(value) is list:
+            ports = value
+        else:
+            return None
+    keys: List[str] = []
+    values: List[Any] = []
+    sizes: List[int] = []
+    for port in ports:
+        if type(port) is not PortInfo:
+            return None
+        properties = port.properties
+        if type(properties) is not dict:
+            return None
+        # In code point order (str order); keys of other types fail to sort or are found below.
+        ordered = sorted(properties)
+        keys += ordered
+        values += map(properties.__getitem__, ordered)
+        sizes.append(len(ordered))
+    unique = dict.fromkeys(keys)
+    if not all(type(key) is str for key in unique):
+        return None
+    index = dict(zip(unique, count(len(texts))))
+    texts += unique
+    key_words = list(map(index.__getitem__, keys))
+    kinds = bytearray(map(_KIND_OF_TYPE.__getitem__, map(type, values)))
+    nodes: List[bytes] = []
+    next_text = count(len(texts)).__next__
+    if not kinds.translate(None, _TEXTS_AND_UNSIGNED):
+        words = [next_text() if kind == _FLAT_TEXT else value
+                 for kind, value in zip(kinds, values)]
+    else:
+        words = []
+        for at, (kind, value) in enumerate(zip(kinds, values)):
+            if kind == _FLAT_TEXT:
+                value = next_text()
+            elif kind == _PLAIN_INT:
+                if 0 <= value <= U32_MAX:
+                    kinds[at] = _FLAT_UNSIGNED
+                elif I32_MIN <= value < 0:
+                    kinds[at] = _FLAT_INT
+                    value &= U32_MAX
+                else:
+                    return None
+            elif kind == _FLAT_INT:
+                value &= U32_MAX
+            elif kind == _NODE:
+                if value.form != "binary":
+                    return None
+                if value.data:
+                    kinds[at] = _carried(value.data)
+                    nodes.append(value.data)
+                    value = len(nodes) - 1
+                else:
+                    kinds[at] = _FLAT_EMPTY
+                    value = 0
+            elif kind == _OTHER:
+                return None
+            words.append(value)
+    texts += compress(values, kinds.translate(_IS_TEXT))
+    # A str that is not Unicode (a lone surrogate) fails here.
+    pool = list(map(str.encode, texts))
+    return _layout(message.number, members, sizes, key_words, words, bytes(kinds), pool, nodes)
+
+
 def encode(message: Message, form: Form = "binary") -> bytes:
     """The message's wire form: "binary" (the default) or "json". Every member is checked
     before the library sees any: a value of a wrong type raises TypeError, one out of range (or
@@ -234,7 +334,13 @@ def encode(message: Message, form: Form = "binary") -> bytes:
     form_code = form_number(form)
     if not isinstance(message, Message) or type(message) not in CLASSES:
         raise TypeError(f"encode takes a message, not {type(message).__name__}")
-    flat = _checked(message)
+    try:
+        flat = _bulk(message)
+    except Exception:  # noqa: BLE001 - keys that do not sort, a text that is not Unicode:
+        # _checked finds the first fault in the order of the tree and refuses it as it must.
+        flat = None
+    if flat is None:
+        flat = _checked(message)
     # The buffer is bounded as wire bytes are, by the default limits; a message whose buffer
     # is larger is the caller's own and is taken whole.
     limits = None
