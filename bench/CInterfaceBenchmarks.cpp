@@ -3,9 +3,15 @@
 // vexlo_encode (with the message and the bytes freed); in C++ it is DecodeBinary, InitFrom,
 // StoreTo and EncodeBinary (with the trees and the message freed). Both first check, untimed,
 // that the bytes come back as they went in.
+//
+// Also building a response through C, port by port (vexlo_port_add and eight property sets
+// each), whose cost a port must not grow with the ports; and the flat road that other
+// languages take (vexlo_decode_flat + vexlo_encode_flat) beside vexlo_decode + vexlo_encode.
 #include <cstdint>
+#include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -78,5 +84,123 @@ void BM_CppBytesRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CppBytesRoundTrip)->Arg(100);
+
+// The workload's ports as C callers hand them over: UTF-8 keys and texts, numbers.
+struct CPorts {
+  std::vector<std::string> keys;
+  std::vector<std::string> texts;  // port by port, the text properties in order
+  std::vector<uint32_t> numbers;   // likewise the number properties
+};
+
+CPorts MakeCPorts(std::size_t ports) {
+  CPorts c;
+  for (const Bench::Property& property : Bench::kProperties) {
+    c.keys.emplace_back(property.name, property.name + std::wcslen(property.name));
+  }
+  for (unsigned int p = 0; p < ports; ++p) {
+    for (std::size_t i = 0; i < Bench::kPropertyCount; ++i) {
+      if (Bench::kProperties[i].isText) {
+        const std::wstring text = Bench::TextValue(i, p);  // ASCII
+        c.texts.emplace_back(text.begin(), text.end());
+      } else {
+        c.numbers.push_back(Bench::NumberValue(i, p));
+      }
+    }
+  }
+  return c;
+}
+
+// A response of `ports` ports built through C; false when a call failed.
+bool BuildResponse(const CPorts& c, std::size_t ports, vexlo_message** out) {
+  vexlo_message* response = nullptr;
+  if (vexlo_message_new(VEXLO_BROWSE_RESPONSE_OUT, &response) != VEXLO_OK) return false;
+  bool ok = vexlo_set_u32(response, VEXLO_SERVICE_ID, 1) == VEXLO_OK &&
+            vexlo_set_u32(response, VEXLO_SESSION_ID, 2) == VEXLO_OK &&
+            vexlo_set_u32(response, VEXLO_BROWSE_ID, 3) == VEXLO_OK;
+  std::size_t text = 0;
+  std::size_t number = 0;
+  for (std::size_t p = 0; ok && p < ports; ++p) {
+    vexlo_message* port = nullptr;
+    ok = vexlo_port_add(response, &port) == VEXLO_OK;
+    for (std::size_t i = 0; ok && i < Bench::kPropertyCount; ++i) {
+      const std::string& key = c.keys[i];
+      if (Bench::kProperties[i].isText) {
+        const std::string& value = c.texts[text++];
+        ok = vexlo_property_set_text(port, key.data(), key.size(), value.data(), value.size()) ==
+             VEXLO_OK;
+      } else {
+        ok = vexlo_property_set_u32(port, key.data(), key.size(), c.numbers[number++]) == VEXLO_OK;
+      }
+    }
+  }
+  *out = response;
+  return ok;
+}
+
+// Building alone: the response is freed with the clock stopped. Freeing it costs more a port
+// the more ports it holds, whatever built it (millions of small blocks handed back to glibc,
+// which consolidates its fast bins when the next large block is asked for):
+// BM_CInterfaceBuildAndFree shows the two together.
+void BuildBenchmark(benchmark::State& state, bool timeTheFree) {
+  const auto ports = static_cast<std::size_t>(state.range(0));
+  const CPorts c = MakeCPorts(ports);
+  {
+    vexlo_message* response = nullptr;
+    const bool built = BuildResponse(c, ports, &response);
+    uint8_t* out = nullptr;
+    std::size_t size = 0;
+    std::string encoded;
+    if (built && vexlo_encode(response, VEXLO_BINARY, &out, &size) == VEXLO_OK) {
+      encoded.assign(reinterpret_cast<const char*>(out), size);
+      vexlo_free(out);
+    }
+    vexlo_message_free(response);
+    if (encoded != ResponseBytes(state)) return state.SkipWithError("the response differs");
+  }
+  for (auto _ : state) {
+    vexlo_message* response = nullptr;
+    BuildResponse(c, ports, &response);
+    benchmark::DoNotOptimize(response);
+    if (!timeTheFree) state.PauseTiming();
+    vexlo_message_free(response);
+    if (!timeTheFree) state.ResumeTiming();
+  }
+}
+
+void BM_CInterfaceBuild(benchmark::State& state) { BuildBenchmark(state, false); }
+BENCHMARK(BM_CInterfaceBuild)->Arg(100)->Arg(100000);
+
+void BM_CInterfaceBuildAndFree(benchmark::State& state) { BuildBenchmark(state, true); }
+BENCHMARK(BM_CInterfaceBuildAndFree)->Arg(100)->Arg(100000);
+
+// Through the flat buffer: the bytes out, or an empty text when a call failed.
+std::string FlatRoundTrip(const std::string& bytes) {
+  uint8_t* flat = nullptr;
+  std::size_t flatSize = 0;
+  if (vexlo_decode_flat(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                        VEXLO_BINARY, VEXLO_BROWSE_RESPONSE_OUT, nullptr, &flat,
+                        &flatSize) != VEXLO_OK) {
+    return std::string();
+  }
+  uint8_t* out = nullptr;
+  std::size_t size = 0;
+  std::string encoded;
+  if (vexlo_encode_flat(flat, flatSize, VEXLO_BINARY, nullptr, &out, &size) == VEXLO_OK) {
+    encoded.assign(reinterpret_cast<const char*>(out), size);
+    vexlo_free(out);
+  }
+  vexlo_free(flat);
+  return encoded;
+}
+
+void BM_CInterfaceFlatRoundTrip(benchmark::State& state) {
+  const std::string bytes = ResponseBytes(state);
+  if (FlatRoundTrip(bytes) != bytes) return state.SkipWithError("the bytes differ");
+  for (auto _ : state) {
+    std::string out = FlatRoundTrip(bytes);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_CInterfaceFlatRoundTrip)->Arg(100)->Arg(10000);
 
 }  // namespace

@@ -230,6 +230,12 @@ VEXLO_C_API int VEXLO_CALL vexlo_property_set_node(vexlo_message* port, const ch
 VEXLO_C_API int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char* key,
                                                  size_t key_size);
 
+/* The code of this thread's last failure, 0 before any. */
+VEXLO_C_API int VEXLO_CALL vexlo_last_error_code(void);
+/* What that failure was, in UTF-8: never null, empty before any failure, owned by the library
+   and valid until the next failing call on this thread. */
+VEXLO_C_API const char* VEXLO_CALL vexlo_last_error_message(void);
+
 /** @name The flat buffer (since VEXLO_C_1.1)
 
     A whole message in one block of memory, for a caller of another language that crosses
@@ -294,23 +300,18 @@ VEXLO_C_API int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char
 #define VEXLO_FLAT_CARRIED 0x80
 
 /** The message that `bytes` encode in the form, as vexlo_decode reads it (the same refusals
-    with the same codes and messages), as a flat buffer in memory freed with vexlo_free. */
+    with the same codes and messages), as a flat buffer in memory freed with vexlo_free.
+    Since version VEXLO_C_1.1 of the library. */
 VEXLO_C_API int VEXLO_CALL vexlo_decode_flat(const uint8_t* bytes, size_t size, int form,
                                              int message_class, const vexlo_limits* limits,
                                              uint8_t** flat, size_t* flat_size);
 /** The message of a flat buffer in the form, as vexlo_encode writes it, in memory freed with
     vexlo_free. `limits` (null: the defaults) bound the buffer's size and each carried node as
-    vexlo_decode bounds wire bytes. */
+    vexlo_decode bounds wire bytes. Since version VEXLO_C_1.1 of the library. */
 VEXLO_C_API int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form,
                                              const vexlo_limits* limits, uint8_t** bytes,
                                              size_t* size);
 /** @} */
-
-/* The code of this thread's last failure, 0 before any. */
-VEXLO_C_API int VEXLO_CALL vexlo_last_error_code(void);
-/* What that failure was, in UTF-8: never null, empty before any failure, owned by the library
-   and valid until the next failing call on this thread. */
-VEXLO_C_API const char* VEXLO_CALL vexlo_last_error_message(void);
 
 #ifdef __cplusplus
 }

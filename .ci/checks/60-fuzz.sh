@@ -5,10 +5,11 @@
 #   binary_fuzzer   DecodeBinary, for VEXLO_WIRE_FUZZ_SECONDS (60 by default)
 #   json_fuzzer     DecodeJson, for VEXLO_WIRE_FUZZ_SECONDS
 #   direct_fuzzer   the direct road against the tree road, for VEXLO_WIRE_FUZZ_SECONDS
+#   flat_fuzzer     the C interface's flat buffer, for VEXLO_FLAT_FUZZ_SECONDS (45 by default)
 # Any crash, leak, sanitizer report, stray exception or broken round trip fails CI; the input
 # that caused it is left in build/fuzz/findings/<target>/, to be kept in the target's
 # regressions folder (fuzz/regressions/, fuzz/regressions-binary/, fuzz/regressions-json/,
-# fuzz/regressions-direct/)
+# fuzz/regressions-direct/, fuzz/regressions-flat/)
 # once the fault is fixed.
 #
 # libFuzzer adds new inputs to its first corpus folder and writes findings into the working
@@ -72,6 +73,10 @@ fuzz json_fuzzer "${wire_seconds}" 8192 "${root}/fuzz/json.dict" \
   "${root}/fuzz/regressions-json" tests/wire/golden/*.json
 fuzz direct_fuzzer "${wire_seconds}" 4096 "${root}/fuzz/binary.dict" \
   "${root}/fuzz/regressions-direct" tests/wire/golden/*.bin
+# Its inputs are read as wire bytes too: both dictionaries.
+cat fuzz/binary.dict fuzz/flat.dict > "${work}/flat.dict"
+fuzz flat_fuzzer "${VEXLO_FLAT_FUZZ_SECONDS:-45}" 4096 "${work}/flat.dict" \
+  "${root}/fuzz/regressions-flat" tests/wire/golden/*.bin fuzz/corpus-flat/*.flat
 
 if ((${#failed[@]} > 0)); then
   echo "fuzzing failed: ${failed[*]}" >&2

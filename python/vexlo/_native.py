@@ -69,6 +69,10 @@ FUNCTIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
                                   POINTER(c_size_t))),
     "vexlo_last_error_code": (c_int, ()),
     "vexlo_last_error_message": (c_char_p, ()),
+    "vexlo_decode_flat": (c_int, (c_char_p, c_size_t, c_int, c_int, POINTER(CLimits), _out_pointer,
+                                  POINTER(c_size_t))),
+    "vexlo_encode_flat": (c_int, (c_char_p, c_size_t, c_int, POINTER(CLimits), _out_pointer,
+                                  POINTER(c_size_t))),
 }
 
 LIBRARY_NAME = "vexlo_c.dll" if sys.platform == "win32" else "libvexlo_c.so.1"
