@@ -8,15 +8,17 @@ from __future__ import annotations
 import struct
 import sys
 from array import array
-from ctypes import byref, c_size_t, c_void_p
+from ctypes import byref, c_size_t, c_void_p, string_at
 from dataclasses import dataclass
-from itertools import compress, count, islice
-from typing import Any, Callable, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
+from itertools import islice
+from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
 
-from ._errors import check
+from ._errors import UnencodableTreeError, check
 from ._messages import CLASSES, NUMBER, PORTS, PROPERTIES, TEXT, Message, PortInfo
 from ._native import LIMITS_VERSION, CLimits, copy_out, library
 from ._values import I32, I32_MIN, U32, U32_MAX, Form, Node, PropertyValue, form_number
+
+_CLASS_SET = frozenset(CLASSES)
 
 # The node kinds as the per-property calls number them (VEXLO_KIND_...).
 _KIND_EMPTY, _KIND_UNSIGNED, _KIND_INT, _KIND_BOOL, _KIND_TEXT = -1, 1, 2, 3, 4
@@ -42,10 +44,11 @@ _SWAP = sys.byteorder == "big"
 
 
 def _words(buffer: bytes, start: int, size: int) -> List[int]:
+    if not _SWAP:
+        return memoryview(buffer)[start:start + 4 * size].cast(_WORD).tolist()
     words = array(_WORD)
     words.frombytes(buffer[start:start + 4 * size])
-    if _SWAP:
-        words.byteswap()
+    words.byteswap()
     return words.tolist()
 
 
@@ -96,11 +99,15 @@ def _layout(number: int, members: List[int], sizes: List[int], keys: List[int],
             values: List[int], kinds: bytes, texts: List[bytes], nodes: List[bytes]) -> bytes:
     """A flat buffer from its columns; `texts` are the pool's texts in UTF-8, `nodes` the
     carried nodes in the binary form."""
-    node_sizes = list(map(len, nodes))
-    words = _word_bytes(members + sizes + keys + values + node_sizes)
-    pool = b"\xff".join(texts) + b"\xff" if texts else b""
+    words = _word_bytes(members + sizes + keys + values + list(map(len, nodes)))
+    texts.append(b"")
+    pool = b"\xff".join(texts)
+    del texts[-1]
     node_bytes = b"".join(nodes)
     size = _FLAT_HEADER.size + len(words) + len(kinds) + len(pool) + len(node_bytes)
+    if size > U32_MAX:
+        raise UnencodableTreeError(205, f"the message's flat buffer would take {size} bytes, "
+                                        f"more than {U32_MAX}")
     header = _FLAT_HEADER.pack(_FLAT_MAGIC, _FLAT_VERSION, size, number, len(members),
                                len(sizes), len(keys), len(texts), len(pool), len(nodes),
                                len(node_bytes))
@@ -227,26 +234,11 @@ def _checked(message: Message) -> bytes:
                    key_words, words, bytes(kinds), texts, carried)
 
 
-class _KindOfType(Dict[type, int]):
-    """The kind byte of a value of an exact type, as the bulk road lays it out: a plain int,
-    a Node and any other type are left to a look of their own."""
-
-    def __missing__(self, key: type) -> int:
-        return _OTHER
-
-
-_PLAIN_INT, _NODE, _OTHER = 0xFD, 0xFE, 0xFF
-_KIND_OF_TYPE = _KindOfType({str: _FLAT_TEXT, U32: _FLAT_UNSIGNED, I32: _FLAT_INT,
-                             bool: _FLAT_BOOL, int: _PLAIN_INT, Node: _NODE})
-_TEXTS_AND_UNSIGNED = bytes([_FLAT_TEXT, _FLAT_UNSIGNED])
-_IS_TEXT = bytes(kind == _FLAT_TEXT for kind in range(256))
-
-
-def _bulk(message: Message) -> Optional[bytes]:
+def _fast(message: Message) -> Optional[bytes]:
     """The flat buffer of a message whose members and values are of the exact types that the
-    package makes (int, str, list, dict, PortInfo, U32, I32, bool, Node in the binary form),
-    laid out a column at a time; None for anything else, which _checked lays out and refuses
-    as it must. Both give buffers of the same message."""
+    package makes (int, str, list, dict, PortInfo, U32, I32, bool, Node in the binary form);
+    None for anything else, which _checked lays out, or refuses with the error of its first
+    fault. Both give buffers of the same message."""
     members: List[int] = []
     texts: List[str] = []
     ports: Any = ()
@@ -267,64 +259,61 @@ def _bulk(message: Message) -> Optional[bytes]:
             ports = value
         else:
             return None
-    keys: List[str] = []
-    values: List[Any] = []
+    index: Dict[str, int] = {}
+    keys: List[int] = []
+    words: List[int] = []
+    kinds = bytearray()
     sizes: List[int] = []
+    nodes: List[bytes] = []
+    text, key_word, word, kind = texts.append, keys.append, words.append, kinds.append
     for port in ports:
         if type(port) is not PortInfo:
             return None
         properties = port.properties
         if type(properties) is not dict:
             return None
-        # In code point order (str order); keys of other types fail to sort or are found below.
+        # In code point order (str order), each key in the pool once.
         ordered = sorted(properties)
-        keys += ordered
-        values += map(properties.__getitem__, ordered)
         sizes.append(len(ordered))
-    unique = dict.fromkeys(keys)
-    if not all(type(key) is str for key in unique):
-        return None
-    index = dict(zip(unique, count(len(texts))))
-    texts += unique
-    key_words = list(map(index.__getitem__, keys))
-    kinds = bytearray(map(_KIND_OF_TYPE.__getitem__, map(type, values)))
-    nodes: List[bytes] = []
-    next_text = count(len(texts)).__next__
-    if not kinds.translate(None, _TEXTS_AND_UNSIGNED):
-        words = [next_text() if kind == _FLAT_TEXT else value
-                 for kind, value in zip(kinds, values)]
-    else:
-        words = []
-        for at, (kind, value) in enumerate(zip(kinds, values)):
-            if kind == _FLAT_TEXT:
-                value = next_text()
-            elif kind == _PLAIN_INT:
-                if 0 <= value <= U32_MAX:
-                    kinds[at] = _FLAT_UNSIGNED
-                elif I32_MIN <= value < 0:
-                    kinds[at] = _FLAT_INT
-                    value &= U32_MAX
-                else:
+        for key in ordered:
+            at = index.get(key)
+            if at is None:
+                if type(key) is not str:
                     return None
-            elif kind == _FLAT_INT:
-                value &= U32_MAX
-            elif kind == _NODE:
-                if value.form != "binary":
-                    return None
+                at = index[key] = len(texts)
+                text(key)
+            key_word(at)
+            value = properties[key]
+            of = type(value)
+            if of is str:
+                kind(_FLAT_TEXT)
+                word(len(texts))
+                text(value)
+            elif of is U32:
+                kind(_FLAT_UNSIGNED)
+                word(value)
+            elif of is bool:
+                kind(_FLAT_BOOL)
+                word(value)
+            elif of is I32 or of is int and I32_MIN <= value < 0:
+                kind(_FLAT_INT)
+                word(value & U32_MAX)
+            elif of is int and 0 <= value <= U32_MAX:
+                kind(_FLAT_UNSIGNED)
+                word(value)
+            elif of is Node and value.form == "binary":
                 if value.data:
-                    kinds[at] = _carried(value.data)
+                    kind(_carried(value.data))
+                    word(len(nodes))
                     nodes.append(value.data)
-                    value = len(nodes) - 1
                 else:
-                    kinds[at] = _FLAT_EMPTY
-                    value = 0
-            elif kind == _OTHER:
+                    kind(_FLAT_EMPTY)
+                    word(0)
+            else:
                 return None
-            words.append(value)
-    texts += compress(values, kinds.translate(_IS_TEXT))
     # A str that is not Unicode (a lone surrogate) fails here.
     pool = list(map(str.encode, texts))
-    return _layout(message.number, members, sizes, key_words, words, bytes(kinds), pool, nodes)
+    return _layout(message.number, members, sizes, keys, words, bytes(kinds), pool, nodes)
 
 
 def encode(message: Message, form: Form = "binary") -> bytes:
@@ -332,10 +321,10 @@ def encode(message: Message, form: Form = "binary") -> bytes:
     before the library sees any: a value of a wrong type raises TypeError, one out of range (or
     a str that is not Unicode) ValueError; a failure of the library raises its VexloError."""
     form_code = form_number(form)
-    if not isinstance(message, Message) or type(message) not in CLASSES:
+    if type(message) not in _CLASS_SET:
         raise TypeError(f"encode takes a message, not {type(message).__name__}")
     try:
-        flat = _bulk(message)
+        flat = _fast(message)
     except Exception:  # noqa: BLE001 - keys that do not sort, a text that is not Unicode:
         # _checked finds the first fault in the order of the tree and refuses it as it must.
         flat = None
@@ -349,9 +338,12 @@ def encode(message: Message, form: Form = "binary") -> bytes:
                                _DEFAULT_LIMITS.max_nodes, min(len(flat), U32_MAX)))
     data = c_void_p()
     size = c_size_t()
-    check(library.vexlo_encode_flat(flat, len(flat), form_code, limits, byref(data), byref(size)))
+    failed = library.vexlo_encode_flat(flat, len(flat), form_code, limits, byref(data),
+                                       byref(size))
+    if failed:
+        check(failed)
     try:
-        return copy_out(data.value, size.value)
+        return string_at(data, size.value)
     finally:
         library.vexlo_free(data)
 
@@ -386,6 +378,11 @@ def _values(kinds: bytes, words: List[int], texts: List[str], node_sizes: List[i
     return list(map(value, kinds, words))
 
 
+# Per class number: the class, where its text members stand, and whether ports follow them.
+_PLANS = [(cls, tuple(at for at, (_, _, held) in enumerate(cls.members) if held == TEXT),
+           cls.members[-1][2] == PORTS) for cls in CLASSES]
+
+
 def _from_flat(buffer: bytes) -> Message:
     """The message of a flat buffer that the library wrote."""
     (magic, version, size, number, members, ports, properties, _, pool_size, node_count,
@@ -396,31 +393,24 @@ def _from_flat(buffer: bytes) -> Message:
     count_words = members + ports + 2 * properties + node_count
     words = _words(buffer, _FLAT_HEADER.size, count_words)
     at = _FLAT_HEADER.size + 4 * count_words
-    kinds = buffer[at:at + properties]
-    at += properties
-    texts = buffer[at:at + pool_size].decode("utf-8", "surrogateescape").split(_SPLIT)
-    at += pool_size
-    cls = CLASSES[number]
-    arguments: List[Any] = []
-    member_words = iter(words[:members])
+    texts = buffer[at + properties:at + properties + pool_size].decode(
+        "utf-8", "surrogateescape").split(_SPLIT)
+    cls, text_members, has_ports = _PLANS[number]
     port_list: List[PortInfo] = []
     if ports:
-        end = members + ports
-        keys = map(texts.__getitem__, words[end:end + properties])
-        end += properties
-        values = _values(kinds, words[end:end + properties], texts, words[end + properties:],
-                         buffer[at:at + node_bytes])
-        pairs = zip(keys, values)
-        port_list = [PortInfo(dict(islice(pairs, size))) for size in words[members:members + ports]]
-    for _, _, held in cls.members:
-        if held == NUMBER:
-            arguments.append(next(member_words))
-        elif held == TEXT:
-            arguments.append(texts[next(member_words)])
-        elif held == PROPERTIES:
-            arguments.append(port_list[0].properties)
-        else:
-            arguments.append(port_list)
+        start = members + ports
+        end = start + properties
+        values = _values(buffer[at:at + properties], words[end:end + properties], texts,
+                         words[end + properties:], buffer[at + properties + pool_size:])
+        pairs = zip(map(texts.__getitem__, words[start:end]), values)
+        port_list = [PortInfo(dict(islice(pairs, size))) for size in words[members:start]]
+    if cls is PortInfo:
+        return port_list[0]
+    arguments: List[Any] = words[:members]
+    for index in text_members:
+        arguments[index] = texts[arguments[index]]
+    if has_ports:
+        arguments.append(port_list)
     message: Message = cls(*arguments)
     return message
 
@@ -449,11 +439,12 @@ def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[Form
         raise TypeError(f"decode takes bytes, not {type(data).__name__}")
     data = bytes(data)
     if form is None:
-        form = "binary" if data.startswith(b"VXTB") else "json"
-    form_code = form_number(form)
+        form_code = 0 if data.startswith(b"VXTB") else 1
+    else:
+        form_code = form_number(form)
     if cls is None:
         class_number = -1
-    elif isinstance(cls, type) and cls in CLASSES:
+    elif isinstance(cls, type) and cls in _CLASS_SET:
         class_number = cls.number
     else:
         raise TypeError(f"cls is a message class or None, not {cls!r}")
@@ -462,10 +453,12 @@ def decode(data: Bytes, cls: Optional[Type[Message]] = None, form: Optional[Form
     c_limits = None if limits is None else byref(limits.to_c())
     flat = c_void_p()
     size = c_size_t()
-    check(library.vexlo_decode_flat(data, len(data), form_code, class_number, c_limits,
-                                    byref(flat), byref(size)))
+    failed = library.vexlo_decode_flat(data, len(data), form_code, class_number, c_limits,
+                                       byref(flat), byref(size))
+    if failed:
+        check(failed)
     try:
-        buffer = copy_out(flat.value, size.value)
+        buffer = string_at(flat, size.value)
     finally:
         library.vexlo_free(flat)
     return _from_flat(buffer)

@@ -6,7 +6,7 @@ import random
 import unittest
 
 import vexlo
-from vexlo import I32, U32, Limits, Node
+from vexlo import I32, U32, Limits, Node, _codec
 
 import per_call
 from fixtures import FILLED, GOLDEN_DIR, every_kind
@@ -37,6 +37,14 @@ def typed(value):
     return type(value), value
 
 
+class Text(str):
+    """A str of a caller's own class, which encode takes as a str."""
+
+
+class Bag(dict):
+    """A dict of a caller's own class."""
+
+
 def text(chance: random.Random) -> str:
     alphabet = "aZ09 <&>\"\\\0\x1f\x7f\u00e9\u2713\ue000\uffff\U0001F600\U0010FFFF"
     return "".join(chance.choice(alphabet) for _ in range(chance.randrange(0, 12)))
@@ -49,6 +57,7 @@ def value(chance: random.Random):
         lambda: chance.choice([0, 7, 2**32 - 1, -1, -2**31]),
         lambda: chance.choice([True, False]),
         lambda: text(chance),
+        lambda: Text(text(chance)),
         lambda: Node(b""),
         lambda: chance.choice(NODES),
         lambda: Node(b'{"kind":"SequenceType<unsigned int>","name":"","values":[1,2]}', "json"),
@@ -57,7 +66,8 @@ def value(chance: random.Random):
 
 def port(chance: random.Random) -> vexlo.PortInfo:
     keys = ["PortName", "BaudRate", "", "\0", "\U0001F600", "\ue000"] + [text(chance) for _ in range(3)]
-    return vexlo.PortInfo({chance.choice(keys): value(chance) for _ in range(chance.randrange(0, 9))})
+    properties = {chance.choice(keys): value(chance) for _ in range(chance.randrange(0, 9))}
+    return vexlo.PortInfo(Bag(properties) if chance.random() < 0.1 else properties)
 
 
 def message(chance: random.Random) -> vexlo.Message:
@@ -118,7 +128,14 @@ class Roads(unittest.TestCase):
     def test_random_messages_make_the_same_bytes_and_come_back_alike(self):
         chance = random.Random(3900)
         messages = FILLED + [vexlo.decode(every_kind())] + [message(chance) for _ in range(300)]
+        taken = 0
         for index, made in enumerate(messages):
+            # The package's own types take the fast way, which lays out what the checked way
+            # does; others are left to it.
+            fast = _codec._fast(made)
+            if fast is not None:
+                taken += 1
+                self.assertEqual(fast, _codec._checked(made))
             for form in FORMS:
                 with self.subTest(index=index, form=form, message=made):
                     data = self.same(lambda: vexlo.encode(made, form),
@@ -129,6 +146,9 @@ class Roads(unittest.TestCase):
                     if not any(isinstance(item, Node) and item.form == "json"
                                for port in ports(made) for item in port.properties.values()):
                         self.assertEqual(decoded, made)
+        self.assertGreater(taken, len(messages) // 3)
+        for filled in FILLED:
+            self.assertIsNotNone(_codec._fast(vexlo.decode(vexlo.encode(filled))))
 
     def test_nodes_the_library_refuses_are_refused_alike(self):
         binary = vexlo.encode(vexlo.PortInfo({"k": NODES[0]}))
