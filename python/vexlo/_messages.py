@@ -178,8 +178,10 @@ class BrowseStatusOut(Message):
 @dataclass(eq=False)
 class PortInfo(Message):
     """One port found by a browse: its properties, a dict from key to value (bool, U32, I32,
-    str or Node). Keys decode in code point order. Equality compares the kinds of the values
-    too (see Message)."""
+    str or Node). Keys decode in code point order. Two ports are equal when they hold the same
+    keys with values equal and of the same kind, a plain int being of the kind it encodes as:
+    PortInfo({"X": 5}) == PortInfo({"X": U32(5)}), but PortInfo({"X": U32(5)}) !=
+    PortInfo({"X": I32(5)}) and PortInfo({"X": 1}) != PortInfo({"X": True})."""
 
     properties: Dict[str, PropertyValue] = field(default_factory=dict)
 
