@@ -34,6 +34,8 @@ else
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
   # checks what it makes.
   packages+=(dpkg-dev file lintian)
+  # The API reference over the public headers (the docs target).
+  packages+=(doxygen)
   # The C interface called from C# through P/Invoke: Mono's compiler and runtime.
   packages+=(mono-mcs)
 fi

@@ -177,9 +177,8 @@ BENCHMARK(BM_CInterfaceBuildAndFree)->Arg(100)->Arg(100000);
 std::string FlatRoundTrip(const std::string& bytes) {
   uint8_t* flat = nullptr;
   std::size_t flatSize = 0;
-  if (vexlo_decode_flat(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                        VEXLO_BINARY, VEXLO_BROWSE_RESPONSE_OUT, nullptr, &flat,
-                        &flatSize) != VEXLO_OK) {
+  if (vexlo_decode_flat(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), VEXLO_BINARY,
+                        VEXLO_BROWSE_RESPONSE_OUT, nullptr, &flat, &flatSize) != VEXLO_OK) {
     return std::string();
   }
   uint8_t* out = nullptr;

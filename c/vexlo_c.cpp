@@ -12,9 +12,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -572,7 +572,6 @@ int SetScalar(const char* function, vexlo_message* port, const char* key, std::s
   });
 }
 
-
 // ---- The flat buffer (vexlo_decode_flat, vexlo_encode_flat) --------------------------------
 //
 // One message laid out for a caller of another language to take apart in bulk (vexlo_c.h has
@@ -628,8 +627,7 @@ class FlatWriter {
     WithClass(message_class, [&](auto c) {
       using Type = typename decltype(c)::Type;
       const auto& m = static_cast<const Type&>(message);
-      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); },
-                 FieldsOfClass<Type>());
+      std::apply([&](auto... fields) { (Member(m.*fields.pointer), ...); }, FieldsOfClass<Type>());
     });
     for (const PortInfo* port : PortsOf(message, message_class)) {
       if (port == nullptr) throw std::invalid_argument("a BrowseResponseOut holds a null record");
@@ -649,11 +647,16 @@ class FlatWriter {
     }
     auto* memory = static_cast<unsigned char*>(::operator new(size));
     std::memcpy(memory, kFlatMagic, sizeof kFlatMagic);
-    const std::uint32_t header[] = {kFlatVersion,       static_cast<std::uint32_t>(size),
-                                    m_Class,            Count(m_Members),
-                                    Count(m_PortSizes), Count(m_Keys),
-                                    m_Texts,            Count(m_Pool),
-                                    Count(m_NodeSizes), Count(m_Nodes)};
+    const std::uint32_t header[] = {kFlatVersion,
+                                    static_cast<std::uint32_t>(size),
+                                    m_Class,
+                                    Count(m_Members),
+                                    Count(m_PortSizes),
+                                    Count(m_Keys),
+                                    m_Texts,
+                                    Count(m_Pool),
+                                    Count(m_NodeSizes),
+                                    Count(m_Nodes)};
     static_assert(std::size(header) + 1 == kFlatHeaderWords, "the header's words");
     unsigned char* at = Words(memory + sizeof kFlatMagic, header, std::size(header));
     for (const auto* column : {&m_Members, &m_PortSizes, &m_Keys, &m_Values, &m_NodeSizes}) {
@@ -709,15 +712,25 @@ class FlatWriter {
     };
     std::vector<Entry> entries;
     entries.reserve(port.m_PropertyBag.size());
+    std::vector<std::pair<const std::wstring*, Key>> keys;
+    keys.reserve(port.m_PropertyBag.size());
     for (const auto& [key, value] : port.m_PropertyBag) {
-      auto found = m_KeyIndex.find(key);
-      if (found == m_KeyIndex.end()) {
-        const std::size_t start = m_Pool.size();
-        const std::uint32_t index = Text(key);
-        found = m_KeyIndex.emplace(key, Key{index, start, m_Pool.size() - start - 1}).first;
+      // Ports mostly have the keys of the port before, in the same order.
+      const std::size_t at = keys.size();
+      if (at < m_LastKeys.size() && *m_LastKeys[at].first == key) {
+        keys.push_back(m_LastKeys[at]);
+      } else {
+        auto found = m_KeyIndex.find(key);
+        if (found == m_KeyIndex.end()) {
+          const std::size_t start = m_Pool.size();
+          const std::uint32_t index = Text(key);
+          found = m_KeyIndex.emplace(key, Key{index, start, m_Pool.size() - start - 1}).first;
+        }
+        keys.push_back({&key, found->second});
       }
-      entries.push_back({found->second, &value});
+      entries.push_back({keys.back().second, &value});
     }
+    m_LastKeys = std::move(keys);
     // A wide key's order is code point order where wchar_t has 32 bits; UTF-8's always is.
     const std::string_view pool(m_Pool);
     auto before = [pool](const Entry& a, const Entry& b) {
@@ -746,7 +759,8 @@ class FlatWriter {
     if (node->GetName().empty()) {
       switch (kind) {
         case NodeKind::ScalarUnsigned:
-          return Flat(kFlatUnsigned, static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
+          return Flat(kFlatUnsigned,
+                      static_cast<const ScalarType<unsigned int>&>(*node).GetValue());
         case NodeKind::ScalarInt:
           return Flat(kFlatInt, static_cast<std::uint32_t>(
                                     static_cast<const ScalarType<int>&>(*node).GetValue()));
@@ -782,6 +796,8 @@ class FlatWriter {
   std::string m_Nodes;
   std::uint32_t m_Texts = 0;
   std::unordered_map<std::wstring, Key> m_KeyIndex;
+  // The keys of the port written last, as its bag holds them.
+  std::vector<std::pair<const std::wstring*, Key>> m_LastKeys;
 };
 
 // Reads a flat buffer that anyone may have written: every count, index and text is checked
@@ -802,10 +818,10 @@ class FlatReader {
 
   std::unique_ptr<UserParameters> Read(int* message_class) {
     if (m_Size > m_Limits.maxBytes) {
-      throw ServiceModel::ServiceException(
-          L"a flat buffer of " + std::to_wstring(m_Size) + L" bytes, more than the limit of " +
-              std::to_wstring(m_Limits.maxBytes),
-          kSource, ServiceModel::kLimitExceeded);
+      throw ServiceModel::ServiceException(L"a flat buffer of " + std::to_wstring(m_Size) +
+                                               L" bytes, more than the limit of " +
+                                               std::to_wstring(m_Limits.maxBytes),
+                                           kSource, ServiceModel::kLimitExceeded);
     }
     Header();
     Texts();
@@ -826,8 +842,8 @@ class FlatReader {
   static constexpr const char* kSource = "vexlo_encode_flat";
 
   [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
-    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what,
-                                         kSource, ServiceModel::kMalformedEncoding);
+    throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what, kSource,
+                                         ServiceModel::kMalformedEncoding);
   }
 
   std::uint32_t Word(std::size_t offset) const noexcept { return GetWord(m_Data + offset); }
@@ -906,14 +922,14 @@ class FlatReader {
     std::size_t start = m_Pool;
     for (std::size_t at = m_Pool; at < end; ++at) {
       if (m_Data[at] != kFlatSeparator) continue;
-      if (m_Texts.size() == count) Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
+      if (m_Texts.size() == count)
+        Malformed(at, L"more texts than the " + std::to_wstring(count) + L" the header says");
       const auto* text = reinterpret_cast<const char*>(m_Data + start);
-      std::size_t bad = 0;
-      std::wstring decoded = ServiceModel::Internal::DecodeUtf8(text, at - start, &bad);
+      const std::size_t bad = ServiceModel::Internal::CheckUtf8(text, at - start);
       if (bad != ServiceModel::Internal::kUtf8Valid) {
         Malformed(start + bad, L"no valid UTF-8, in text " + std::to_wstring(m_Texts.size()));
       }
-      m_Texts.push_back({std::move(decoded), std::string_view(text, at - start)});
+      m_Texts.emplace_back(text, at - start);
       start = at + 1;
     }
     if (start != end) Malformed(start, L"the pool ends inside a text");
@@ -923,24 +939,26 @@ class FlatReader {
     }
   }
 
-  struct PoolText {
-    std::wstring wide;
-    std::string_view utf8;
-  };
-
-  // The text that the word at `offset` names.
-  const PoolText& TextAt(std::size_t offset) const {
+  // The text that the word at `offset` names: its UTF-8, checked.
+  std::string_view TextAt(std::size_t offset) const {
     const std::uint32_t index = Word(offset);
     if (index >= m_Texts.size()) {
-      Malformed(offset, L"text " + std::to_wstring(index) + L" of " +
-                            std::to_wstring(m_Texts.size()));
+      Malformed(offset,
+                L"text " + std::to_wstring(index) + L" of " + std::to_wstring(m_Texts.size()));
     }
     return m_Texts[index];
   }
 
+  // That text, decoded (each use of a text makes a text of its own anyway).
+  std::wstring WideAt(std::size_t offset) const {
+    const std::string_view text = TextAt(offset);
+    std::size_t bad = 0;
+    return ServiceModel::Internal::DecodeUtf8(text.data(), text.size(), &bad);
+  }
+
   void Member(unsigned int& number, std::size_t index) { number = Word(m_Members + 4 * index); }
-  void Member(std::wstring& text, std::size_t index) { text = TextAt(m_Members + 4 * index).wide; }
-  void Member(XmlValue& xml, std::size_t index) { xml.SetXml(TextAt(m_Members + 4 * index).wide); }
+  void Member(std::wstring& text, std::size_t index) { text = WideAt(m_Members + 4 * index); }
+  void Member(XmlValue& xml, std::size_t index) { xml.SetXml(WideAt(m_Members + 4 * index)); }
 
   void Ports(UserParameters& message) {
     std::uint64_t total = 0;
@@ -983,13 +1001,14 @@ class FlatReader {
     auto& bag = port.m_PropertyBag;
     for (std::uint32_t i = 0; i < count; ++i, ++*property) {
       const std::size_t keyAt = m_Keys + 4 * *property;
-      const PoolText& key = TextAt(keyAt);
-      if (i > 0 && !(last < key.utf8)) {
+      const std::string_view key = TextAt(keyAt);
+      if (i > 0 && !(last < key)) {
         Malformed(keyAt, L"the keys of port " + std::to_wstring(index) +
                              L" are not in code point order, each once");
       }
-      last = key.utf8;
-      bag.emplace_hint(bag.end(), key.wide, Value(*property));
+      last = key;
+      AnyType value = Value(*property);
+      bag.emplace_hint(bag.end(), WideAt(keyAt), std::move(value));
     }
   }
 
@@ -1001,7 +1020,8 @@ class FlatReader {
     const std::uint32_t value = Word(valueAt);
     switch (kind) {
       case kFlatEmpty:
-        if (value != 0) Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
+        if (value != 0)
+          Malformed(valueAt, L"an empty value of " + std::to_wstring(value) + L"; expected 0");
         return AnyType();
       case kFlatUnsigned:
         return Held(std::make_unique<ScalarType<unsigned int>>(value, std::wstring()));
@@ -1011,10 +1031,11 @@ class FlatReader {
         return Held(std::make_unique<ScalarType<int>>(number, std::wstring()));
       }
       case kFlatBool:
-        if (value > 1) Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
+        if (value > 1)
+          Malformed(valueAt, L"bool value " + std::to_wstring(value) + L"; expected 0 or 1");
         return Held(std::make_unique<ScalarType<bool>>(value == 1, std::wstring()));
       case kFlatText:
-        return Held(std::make_unique<ScalarType<std::wstring>>(TextAt(valueAt).wide, std::wstring()));
+        return Held(std::make_unique<ScalarType<std::wstring>>(WideAt(valueAt), std::wstring()));
       default:
         break;
     }
@@ -1026,14 +1047,17 @@ class FlatReader {
       Malformed(valueAt, L"node " + std::to_wstring(value) + L", where node " +
                              std::to_wstring(m_NodesUsed) + L" comes next");
     }
-    if (m_NodesUsed == m_NodeCount) Malformed(valueAt, L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
+    if (m_NodesUsed == m_NodeCount)
+      Malformed(valueAt,
+                L"node " + std::to_wstring(value) + L" of " + std::to_wstring(m_NodeCount));
     const std::size_t size = Word(m_NodeSizes + 4 * m_NodesUsed);
     const std::string_view bytes(reinterpret_cast<const char*>(m_Data + m_NextNode), size);
     std::unique_ptr<ServiceType> node = ServiceModel::DataTypes::DecodeBinary(bytes, m_Limits);
     if (static_cast<unsigned char>(ServiceModel::Internal::KindOf(*node)) + 1 != tag) {
-      Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L", but node " +
-                            std::to_wstring(m_NodesUsed) + L" is a " +
-                            ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
+      Malformed(kindAt,
+                L"kind byte " + std::to_wstring(kind) + L", but node " +
+                    std::to_wstring(m_NodesUsed) + L" is a " +
+                    ServiceModel::Internal::WideKindName(ServiceModel::Internal::KindOf(*node)));
     }
     m_NextNode += size;
     ++m_NodesUsed;
@@ -1048,7 +1072,7 @@ class FlatReader {
   std::size_t m_Members = 0, m_PortSizes = 0, m_Keys = 0, m_Values = 0, m_NodeSizes = 0,
               m_Kinds = 0, m_Pool = 0, m_Nodes = 0;
   std::size_t m_PortCount = 0, m_PropertyCount = 0, m_NodeCount = 0;
-  std::vector<PoolText> m_Texts;
+  std::vector<std::string_view> m_Texts;
   std::size_t m_NextNode = 0;
   std::size_t m_NodesUsed = 0;
 };

@@ -65,8 +65,9 @@ string(CONCAT CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
   "${_vexlo_about}"
   "This package holds what a program needs to build against the libraries:\n"
   "the C++17 headers in /usr/include/VexloCommon, the links to the shared\n"
-  "libraries, the CMake packages VexloCommon and ServiceModel, and the\n"
-  "pkg-config file VexloCommon.pc.")
+  "libraries, the CMake packages VexloCommon and ServiceModel, the\n"
+  "pkg-config file VexloCommon.pc, and the API reference of the C++ and C\n"
+  "headers in HTML.")
 
 set(CPACK_DEBIAN_TOOL_PACKAGE_NAME vexlo-tree)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SECTION utils)
@@ -95,8 +96,8 @@ string(CONCAT CPACK_DEBIAN_CINTERFACEDEVELOPMENT_DESCRIPTION
   "VexloCommon::vexlo_c of the VexloCommon package.")
 
 # Every package carries the release's changelog, in Debian's format, and the copyright file in
-# its own folder below /usr/share/doc, the -dev package also the README and the wire forms'
-# document; vexlo-tree carries its manual page. Debian keeps both
+# its own folder below /usr/share/doc, the -dev package also the README, the wire forms'
+# document and the API reference (html/); vexlo-tree carries its manual page. Debian keeps both
 # compressed with gzip -9n: no file name or time stamp in the header, so that the same text
 # always compresses to the same bytes.
 if(VEXLO_DEBIAN_DOCS)
@@ -133,6 +134,16 @@ if(VEXLO_DEBIAN_DOCS)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
             COMPONENT Development)
   endforeach()
+  # And the API reference, uncompressed, as Debian keeps HTML, registered with doc-base so that
+  # documentation browsers list it (its file names the folder: the package's name is fixed).
+  if(VEXLO_API_REFERENCE)
+    install(DIRECTORY ${VEXLO_API_REFERENCE_DIR}/html
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME}
+            COMPONENT Development)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/api-reference.doc-base
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc-base
+            RENAME ${CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME} COMPONENT Development)
+  endif()
 
   vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)
   install(FILES ${_vexlo_debian}/vexlo-tree.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

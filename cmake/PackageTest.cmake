@@ -37,3 +37,13 @@ if(Python3_Interpreter_FOUND)
                    --installed ${_vexlo_prefix}/${VEXLO_INSTALL_INCLUDEDIR} --tree ${PROJECT_SOURCE_DIR})
   set_tests_properties(package.headers PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 60)
 endif()
+
+# The installed server runs from the prefix (its RUNPATH finds the installed libraries) and has
+# its manual page beside it.
+add_test(NAME package.server COMMAND ${_vexlo_prefix}/${CMAKE_INSTALL_BINDIR}/vexlo-browsed --help)
+set_tests_properties(package.server PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 60
+                                               PASS_REGULAR_EXPRESSION "--dev-root DIR")
+add_test(NAME package.server-manual
+         COMMAND ${CMAKE_COMMAND} -E cat ${_vexlo_prefix}/${CMAKE_INSTALL_MANDIR}/man8/vexlo-browsed.8)
+set_tests_properties(package.server-manual PROPERTIES FIXTURES_REQUIRED vexlo_package TIMEOUT 60
+                                                      PASS_REGULAR_EXPRESSION "^[^@]*\\.TH VEXLO-BROWSED 8 \"\" \"VexloCommon [0-9]")

@@ -12,62 +12,24 @@
 #include <string>
 
 #include "fuzz/MessageChecks.h"
+#include "support/FlatCalls.h"
 #include "vexlo_c.h"
 
 namespace {
 
-struct Outcome {
-  int code = VEXLO_OK;
-  std::string bytes;  // VEXLO_OK: the output
-  std::string error;  // else: the last error's message
-};
-
-bool operator==(const Outcome& a, const Outcome& b) {
-  return a.code == b.code && a.bytes == b.bytes && a.error == b.error;
-}
-
-// (Called once the call has filled `bytes` and `size`.)
-Outcome Handed(int code, uint8_t* bytes, std::size_t size) {
-  Outcome outcome;
-  outcome.code = code;
-  if (code == VEXLO_OK) {
-    outcome.bytes.assign(reinterpret_cast<const char*>(bytes), size);
-    vexlo_free(bytes);
-  } else {
-    outcome.error = vexlo_last_error_message();
-  }
-  return outcome;
-}
-
-const uint8_t* Data(const std::string& bytes) {
-  return reinterpret_cast<const uint8_t*>(bytes.data());
-}
+using FlatCalls::Data;
+using FlatCalls::Outcome;
 
 Outcome FromFlat(const uint8_t* flat, std::size_t size, const vexlo_limits* limits) {
-  uint8_t* out = nullptr;
-  std::size_t outSize = 0;
-  const int code = vexlo_encode_flat(flat, size, VEXLO_BINARY, limits, &out, &outSize);
-  return Handed(code, out, outSize);
+  return FlatCalls::FromFlat(flat, size, VEXLO_BINARY, limits);
 }
 
 Outcome ToFlat(const uint8_t* bytes, std::size_t size, const vexlo_limits* limits) {
-  uint8_t* flat = nullptr;
-  std::size_t flatSize = 0;
-  const int code = vexlo_decode_flat(bytes, size, VEXLO_BINARY, -1, limits, &flat, &flatSize);
-  return Handed(code, flat, flatSize);
+  return FlatCalls::ToFlat(bytes, size, VEXLO_BINARY, -1, limits);
 }
 
-// vexlo_decode, then vexlo_encode.
 Outcome Direct(const uint8_t* bytes, std::size_t size, const vexlo_limits* limits) {
-  vexlo_message* message = nullptr;
-  const int code = vexlo_decode(bytes, size, VEXLO_BINARY, -1, limits, &message);
-  if (code != VEXLO_OK) return Handed(code, nullptr, 0);
-  uint8_t* out = nullptr;
-  std::size_t outSize = 0;
-  const int encoded = vexlo_encode(message, VEXLO_BINARY, &out, &outSize);
-  Outcome outcome = Handed(encoded, out, outSize);
-  vexlo_message_free(message);
-  return outcome;
+  return FlatCalls::Direct(bytes, size, VEXLO_BINARY, -1, limits);
 }
 
 [[noreturn]] void Fail(const char* what, const Outcome& outcome) {

@@ -1,4 +1,5 @@
-// The reply that reports the status of the server.
+/// \file
+/// The reply that reports the status of the server.
 #ifndef VEXLOCOMMON_MESSAGES_SERVER_STATUS_OUT_H_
 #define VEXLOCOMMON_MESSAGES_SERVER_STATUS_OUT_H_
 
@@ -15,24 +16,33 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in
-// internal/ServerStatusOutMembers.h.
+/// A message, under the contract on UserParameters; its tree is described in
+/// internal/ServerStatusOutMembers.h.
 class VEXLOCOMMON_API ServerStatusOut : public ServiceModel::StubProxy::UserParameters {
  public:
+  /// Construct, copy and assign, under the message contract.
+  ///@{
   ServerStatusOut();
   ServerStatusOut(const ServerStatusOut& other);
   ~ServerStatusOut() override;
   ServerStatusOut& operator=(const ServerStatusOut& other);
+  ///@}
 
   ServiceModel::StubProxy::UserParameters* Copy() const override;
   ServiceModel::DataTypes::ServiceType* StoreTo(const wchar_t* name) override;
   void InitFrom(ServiceModel::DataTypes::ServiceType* node) override;
 
+  /// L"ServerStatusOut": the parameter name of every ServerStatusOut, and the name of the root of
+  /// its tree unless StoreTo is given another.
   static std::wstring m_TypeName;
 
+  /// The service's identifier (child "ServiceId").
   unsigned int m_ServiceId = 0;
+  /// The session's identifier, within its service (child "SessionId").
   unsigned int m_SessionId = 0;
+  /// The status as a number (child "StatusCode").
   unsigned int m_StatusCode = 0;
+  /// The server's status as text (child "ServerStatus").
   std::wstring m_ServerStatus;
 };
 

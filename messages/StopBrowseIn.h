@@ -1,4 +1,5 @@
-// The request that stops a browse of a session.
+/// \file
+/// The request that stops a browse of a session.
 #ifndef VEXLOCOMMON_MESSAGES_STOP_BROWSE_IN_H_
 #define VEXLOCOMMON_MESSAGES_STOP_BROWSE_IN_H_
 
@@ -15,23 +16,31 @@ class ServiceType;
 
 namespace BrowseService {
 
-// A message, under the contract on UserParameters; its tree is described in
-// internal/StopBrowseInMembers.h.
+/// A message, under the contract on UserParameters; its tree is described in
+/// internal/StopBrowseInMembers.h.
 class VEXLOCOMMON_API StopBrowseIn : public ServiceModel::StubProxy::UserParameters {
  public:
+  /// Construct, copy and assign, under the message contract.
+  ///@{
   StopBrowseIn();
   StopBrowseIn(const StopBrowseIn& other);
   ~StopBrowseIn() override;
   StopBrowseIn& operator=(const StopBrowseIn& other);
+  ///@}
 
   ServiceModel::StubProxy::UserParameters* Copy() const override;
   ServiceModel::DataTypes::ServiceType* StoreTo(const wchar_t* name) override;
   void InitFrom(ServiceModel::DataTypes::ServiceType* node) override;
 
+  /// L"StopBrowseIn": the parameter name of every StopBrowseIn, and the name of the root of its
+  /// tree unless StoreTo is given another.
   static std::wstring m_TypeName;
 
+  /// The service's identifier (child "ServiceId").
   unsigned int m_ServiceId = 0;
+  /// The session's identifier, within its service (child "SessionId").
   unsigned int m_SessionId = 0;
+  /// The browse's identifier, within its session (child "BrowseId").
   unsigned int m_BrowseId = 0;
 };
 

@@ -1,6 +1,11 @@
-// Export declarations of VexloCommon: the one header of the library module that the message
-// headers include, and the one place where the Linux shared library and the 32-bit Windows
-// DLL differ for its users.
+/// \file module/Export.h
+/// Export declarations of VexloCommon: the one header of the library module that the message
+/// headers include, and the one place where the Linux shared library and the 32-bit Windows
+/// DLL differ for its users.
+///
+/// \def VEXLOCOMMON_API
+/// What each declaration of VexloCommon carries: the export attribute of its shared library or DLL,
+/// the import attribute for its users on Windows, nothing with VEXLOCOMMON_STATIC defined.
 #ifndef VEXLOCOMMON_MODULE_EXPORT_H_
 #define VEXLOCOMMON_MODULE_EXPORT_H_
 

@@ -1,5 +1,11 @@
-// Export declarations of the ServiceModel library, and the one place where the
-// Linux shared library and the 32-bit Windows DLL differ for its users.
+/// \file service_model/Export.h
+/// Export declarations of the ServiceModel library, and the one place where the
+/// Linux shared library and the 32-bit Windows DLL differ for its users.
+///
+/// \def SERVICEMODEL_API
+/// What each declaration of the ServiceModel library carries: the export attribute of its shared
+/// library or DLL, the import attribute for its users on Windows, nothing with SERVICEMODEL_STATIC
+/// defined.
 #ifndef VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
 #define VEXLOCOMMON_SERVICE_MODEL_EXPORT_H_
 

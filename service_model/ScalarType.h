@@ -1,4 +1,5 @@
-// A node holding one value.
+/// \file
+/// A node holding one value.
 #ifndef VEXLOCOMMON_SERVICE_MODEL_SCALAR_TYPE_H_
 #define VEXLOCOMMON_SERVICE_MODEL_SCALAR_TYPE_H_
 
@@ -9,23 +10,25 @@
 namespace ServiceModel {
 namespace DataTypes {
 
-// ScalarType<T> exists for T = unsigned int, int, bool and std::wstring; the library holds
-// the one instantiation of each.
+/// ScalarType<T> exists for T = unsigned int, int, bool and std::wstring; the library holds
+/// the one instantiation of each.
 template <typename T>
 class ScalarType : public ServiceType {
  public:
+  /// A node named `name`, which it owns, holding `value`.
   ScalarType(T value, std::wstring name);
   ~ScalarType() override;
 
-  // The value, by value (a text is returned as a copy).
+  /// The value, by value (a text is returned as a copy).
   T GetValue() const;
-  // The value in place: a text read without a copy.
+  /// The value in place: a text read without a copy.
   const T& Value() const noexcept;
+  /// Replaces the value.
   void SetValue(T value);
 
   ParamType GetType() const override;
   bool IsLeaf() const override;
-  // Resets the value to T's default.
+  /// Resets the value to T's default.
   void Clear() override;
   std::size_t Size() const override;
   ServiceType* Copy() const override;

@@ -1,4 +1,5 @@
-// A node holding a vector of values.
+/// \file
+/// A node holding a vector of values.
 #ifndef VEXLOCOMMON_SERVICE_MODEL_SEQUENCE_TYPE_H_
 #define VEXLOCOMMON_SERVICE_MODEL_SEQUENCE_TYPE_H_
 
@@ -10,22 +11,25 @@
 namespace ServiceModel {
 namespace DataTypes {
 
-// SequenceType<T> exists for T = unsigned int and std::wstring; the library holds the one
-// instantiation of each.
+/// SequenceType<T> exists for T = unsigned int and std::wstring; the library holds the one
+/// instantiation of each.
 template <typename T>
 class SequenceType : public ServiceType {
  public:
+  /// A node named `name`, which it owns; empty.
   explicit SequenceType(std::wstring name);
-  // Bearing the shared string for `name`.
+  /// Bearing the shared string for `name`.
   explicit SequenceType(SharedName name) noexcept;
   ~SequenceType() override;
 
-  // The node's own vector, to be read and filled in place. It lives as long as the node.
-  // Defined out of line: MinGW exports no inline member of an explicitly instantiated
-  // template, while its users, kept from instantiating by the extern declarations below,
-  // still call one when they do not inline it.
+  /// The node's own vector, to be read and filled in place. It lives as long as the node.
+  /// Defined out of line: MinGW exports no inline member of an explicitly instantiated
+  /// template, while its users, kept from instantiating by the extern declarations below,
+  /// still call one when they do not inline it.
+  ///@{
   std::vector<T>* GetValuePtr() noexcept;
   const std::vector<T>* GetValuePtr() const noexcept;
+  ///@}
 
   ParamType GetType() const override;
   bool IsLeaf() const override;

@@ -1,4 +1,9 @@
-// Export declarations of VexloWire, the direct road between the messages and the binary form.
+/// \file wire/Export.h
+/// Export declarations of VexloWire, the direct road between the messages and the binary form.
+///
+/// \def VEXLOWIRE_API
+/// What each declaration of VexloWire carries: the export attribute of its shared library or DLL,
+/// the import attribute for its users on Windows, nothing with VEXLOWIRE_STATIC defined.
 #ifndef VEXLOCOMMON_WIRE_EXPORT_H_
 #define VEXLOCOMMON_WIRE_EXPORT_H_
 

@@ -3,7 +3,8 @@
 # build/package/; lintian must find no error in any of them (its warnings are listed in the
 # README); their names, versions and dependencies must be those the README gives, and apt must
 # be able to install the five together. Then all five are unpacked into a scratch root: the
-# -dev package must hold the README and the wire document, the manual page's SEE ALSO must name
+# -dev package must hold the README, the wire document and the API reference (html/), the
+# manual page's SEE ALSO must name
 # files the packages hold, and
 # .ci/checks/41-package.sh checks its usr/ as an installed prefix: headers that stand alone,
 # consumers built with find_package and with pkg-config, with g++ and clang++, and run against
@@ -75,6 +76,11 @@ for document in README.md docs/wire-format.md; do
   [[ -f $packed ]] || fail "libvexlocommon-dev lacks ${packed#"$work/root"}"
   gzip -dc "$packed" | cmp -s - "$document" || fail "${packed#"$work/root"} is not $document"
 done
+# And the API reference, as the docs target writes it.
+[[ -f $docs/html/index.html ]] ||
+  fail "libvexlocommon-dev lacks ${docs#"$work/root"}/html/index.html"
+diff -r "$docs/html" "$out/api-reference/html" >/dev/null ||
+  fail "${docs#"$work/root"}/html is not the API reference of $out"
 manual=$work/root/usr/share/man/man1/vexlo-tree.1.gz
 see_also=$(gzip -dc "$manual" | sed -n '/^\.SH SEE ALSO/,/^\.SH/s/^\.IR \(\/[^ ]*\).*/\1/p')
 [[ -n $see_also ]] || fail "the manual page names no file under SEE ALSO"

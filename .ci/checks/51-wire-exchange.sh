@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The wire is the same on all platforms: the Windows browse_server of each arch (from the MinGW
+# The wire is the same on all platforms: the Windows vexlo-browsed of each arch (from the MinGW
 # trees that 50-mingw.sh built, build/mingw and build/mingw64, run under Wine with the tree's
 # private prefix) answers the Linux browse_client (from the dev tree of the README's test
 # command), with the serial ports the test writes into Wine's registry; then the Windows server
@@ -15,10 +15,10 @@ cmake --build "${linux}" --target browse_client
 for mingw in ${VEXLO_MINGW_TREE:-build/mingw build/mingw64}; do
   echo "-- ${mingw}"
   wrapper="${mingw}/wine-run.sh"
-  cmake --build "${mingw}" --target browse_server wine-prefix
+  cmake --build "${mingw}" --target vexlo-browsed wine-prefix
   for case in registry exchange robustness log slots deadlines identifiers; do
     timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
-      --server "${mingw}/bin/browse_server.exe" --client "${linux}/bin/browse_client"
+      --server "${mingw}/bin/vexlo-browsed.exe" --client "${linux}/bin/browse_client"
   done
   # The wineserver the wrapper started lingers a few seconds after the last program: wait for
   # it, so that nothing of this check outlives it.

@@ -2,9 +2,10 @@
 # The Windows zips as a user gets them, one per arch: `cmake --workflow --preset package-mingw`
 # builds build/package-mingw/VexloCommon-<version>-win32.zip, package-mingw64 the win64 zip in
 # build/package-mingw64/. Each must hold exactly the DLLs, their C++ runtime (with the arch's
-# libgcc DLL), vexlo-tree.exe, the self-contained vexlo_c.dll, the import libraries (vexlo_c.lib
-# for MSVC among them), the CMake packages, the headers, and in doc/ the README, the wire
-# document and the copyright file. Unpacked, tests/consumer builds against it with the MinGW-w64
+# libgcc DLL), vexlo-tree.exe, vexlo-browsed.exe (the browse server), the self-contained
+# vexlo_c.dll, the import libraries (vexlo_c.lib for MSVC among them), the CMake packages, the
+# headers, and in doc/ the README, the wire document, the copyright file and the API reference
+# (html/). Unpacked, tests/consumer builds against it with the MinGW-w64
 # toolchain of its arch through find_package(VexloCommon) and runs under the Wine of that arch
 # with the zip's bin/ as the only folder it finds DLLs in, and so do the zip's vexlo-tree.exe
 # and the C test built by clang in MSVC mode against the zip's vexlo_c.lib. Wine runs with the wrapper and prefix of the arch's mingw
@@ -54,7 +55,7 @@ check_zip() {
   listing() { (cd "$root/$1" && find . -maxdepth "${2:-1}" -type f | sed 's|^\./||' | LC_ALL=C sort | xargs); }
   local expected
   expected=$(printf '%s\n' ServiceModel.dll VexloCommon.dll VexloWire.dll "$libgcc" \
-    libstdc++-6.dll libwinpthread-1.dll vexlo-tree.exe vexlo_c.dll | LC_ALL=C sort | xargs)
+    libstdc++-6.dll libwinpthread-1.dll vexlo-browsed.exe vexlo-tree.exe vexlo_c.dll | LC_ALL=C sort | xargs)
   [[ $(listing bin) == "$expected" ]] || fail "bin/ holds $(listing bin); expected $expected"
   expected="libServiceModel.dll.a libVexloCommon.dll.a libVexloWire.dll.a libvexlo_c.dll.a vexlo_c.lib"
   [[ $(listing lib) == "$expected" ]] || fail "lib/ holds $(listing lib); expected $expected"
@@ -82,6 +83,7 @@ check_zip() {
     [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
     cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
   done
+  [[ -f $root/doc/html/index.html ]] || fail "the zip lacks doc/html/index.html, the API reference"
   # The DLLs and the tool are of the zip's arch, the runtime DLLs included.
   local file machine
   [[ $system == win64 ]] && machine=x86-64 || machine=80386
@@ -125,6 +127,9 @@ PYTHON
   # The DLLs come from the zip's bin/ alone: neither the compiler's folders nor the build's.
   printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$root/bin/vexlo-tree.exe" --version | tr -d '\r')
   [[ $printed == "vexlo-tree (VexloCommon) $version" ]] || fail "vexlo-tree.exe --version: $printed"
+  echo "-- the zip's vexlo-browsed.exe"
+  printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$root/bin/vexlo-browsed.exe" --help | tr -d '\r')
+  [[ $printed == "usage: vexlo-browsed "* ]] || fail "vexlo-browsed.exe --help: $printed"
 
   echo "-- find_package with MinGW-w64, run under Wine"
   local consumer=$work/consumer

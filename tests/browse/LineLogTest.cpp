@@ -15,7 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using BrowseExample::LineLog;
+using VexloBrowse::LineLog;
 
 // A stand-in for stdout: it keeps the lines written, can be made to block (a pipe nobody
 // reads) or to fail (a broken one). Shared with the writer, which may outlive a test's log.

@@ -1,4 +1,4 @@
-// The request handling of browse_server, without sockets: the identifiers it issues, the
+// The request handling of vexlo-browsed, without sockets: the identifiers it issues, the
 // replies and codes of each request, and its refusal to act on identifiers it did not issue
 // on the connection.
 #include <memory>
@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace BrowseExample;
+using namespace VexloBrowse;
 using ServiceModel::DataTypes::AnyType;
 using ServiceModel::DataTypes::ScalarType;
 using ServiceModel::DataTypes::ServiceType;

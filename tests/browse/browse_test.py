@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""browse_server and browse_client as processes over 127.0.0.1.
+"""vexlo-browsed and browse_client as processes over 127.0.0.1.
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
@@ -34,7 +34,7 @@ REPEATS = 1000
 
 
 class Server:
-    """One browse_server; its output lines are collected as they come, or, with
+    """One vexlo-browsed; its output lines are collected as they come, or, with
     read_log=False, only the first until resume_log or close_log."""
 
     def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):
@@ -215,13 +215,16 @@ def ports(response_block):
     return result
 
 
-def port(name, number, device_class, description, manufacturer=None):
-    bag = {"PortName": ("std::wstring", name), "PortNumber": ("unsigned int", number),
-           "DeviceClass": ("std::wstring", device_class),
-           "Description": ("std::wstring", description)}
-    if manufacturer is not None:
-        bag["Manufacturer"] = ("std::wstring", manufacturer)
-    return bag
+def windows_port(name, number, device_class, driver):
+    """The record the registry alone gives a Windows port."""
+    return record(PortName=name, PortNumber=number, SystemLocation="\\\\.\\" + name,
+                  DeviceClass=device_class, Description=driver, Driver=driver)
+
+
+def record(**properties):
+    """A port record of the properties given: numbers as unsigned int, texts as wide text."""
+    return {key: ("unsigned int" if isinstance(value, int) else "std::wstring", value)
+            for key, value in properties.items()}
 
 
 def case_exchange(args):
@@ -528,39 +531,65 @@ def case_identifiers(args):
             server.stop_cleanly()
 
 
-def make_sysfs(root):
-    """A made-up sysfs tree: two platform ports, a USB adapter with a manufacturer, a USB modem
-    without one, and two terminals without a device."""
+def make_trees(sysfs, dev):
+    """A sysfs tree and a dev tree laid out as Linux lays them: a plain 8250 port (older layout,
+    the tty's device is the hardware), a PNP port behind serial-base port and ctrl devices
+    (newer layout), a USB adapter (interface 0 of a device with its strings, ids and a by-id
+    link; a manufacturer that is no UTF-8), a CDC ACM modem (the tty's device is the
+    interface), two terminals without a device and a port whose device vanished."""
     def folder(path):
-        os.makedirs(os.path.join(root, path), exist_ok=True)
-        return os.path.join(root, path)
+        os.makedirs(os.path.join(sysfs, path), exist_ok=True)
 
-    def link(path, target):
+    def link(path, target, root=sysfs):
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
         os.symlink(os.path.relpath(os.path.join(root, target),
                                    os.path.dirname(os.path.join(root, path))),
                    os.path.join(root, path))
 
-    def attribute(path, text):
-        with open(os.path.join(root, path), "w", encoding="utf-8") as out:
-            out.write(text)
+    def attribute(path, data):
+        with open(os.path.join(sysfs, path), "wb") as out:
+            out.write(data)
 
-    for driver in ["bus/pnp/drivers/serial", "bus/usb-serial/drivers/ftdi_sio",
-                   "bus/usb/drivers/cdc_acm"]:
-        folder(driver)
-    devices = {"ttyS2": ("devices/pnp0/00:02", "bus/pnp/drivers/serial"),
-               "ttyS10": ("devices/pnp0/00:0a", "bus/pnp/drivers/serial"),
-               "ttyUSB0": ("devices/usb1/1-1/1-1:1.0/ttyUSB0", "bus/usb-serial/drivers/ftdi_sio"),
-               "ttyACM0": ("devices/usb1/1-2/1-2:1.0", "bus/usb/drivers/cdc_acm")}
-    for name, (device, driver) in devices.items():
-        folder(device)
-        link(f"{device}/driver", driver)
+    def device(path, subsystem, driver=None):
+        folder(path)
+        link(f"{path}/subsystem", f"bus/{subsystem}")
+        if driver:
+            folder(f"bus/{subsystem}/drivers/{driver}")
+            link(f"{path}/driver", f"bus/{subsystem}/drivers/{driver}")
+
+    device("devices/platform/serial8250", "platform", "serial8250")
+    pnp = "devices/pnp0/00:0a"
+    device(pnp, "pnp", "serial")
+    device(f"{pnp}/00:0a:0", "serial-base", "ctrl")
+    device(f"{pnp}/00:0a:0/00:0a:0.0", "serial-base", "port")
+    usb = "devices/pci0000:00/0000:00:14.0/usb1"
+    device(f"{usb}/1-1", "usb", "usb")
+    device(f"{usb}/1-1/1-1.2", "usb", "usb")
+    for name, data in [("idVendor", b"0403\n"), ("idProduct", b"6001\n"),
+                       ("manufacturer", b"Caf\xe9 Ports\n"), ("product", b"USB Serial Cable\n"),
+                       ("serial", b"A600XYZ1\n")]:
+        attribute(f"{usb}/1-1/1-1.2/{name}", data)
+    device(f"{usb}/1-1/1-1.2/1-1.2:1.0", "usb", "ftdi_sio")
+    attribute(f"{usb}/1-1/1-1.2/1-1.2:1.0/bInterfaceNumber", b"00\n")
+    device(f"{usb}/1-1/1-1.2/1-1.2:1.0/ttyUSB0", "usb-serial", "ftdi_sio")
+    device(f"{usb}/1-2", "usb", "usb")
+    for name, data in [("idVendor", b"abcd\n"), ("idProduct", b"00ef\n"), ("product", b"Modem\n")]:
+        attribute(f"{usb}/1-2/{name}", data)
+    device(f"{usb}/1-2/1-2:1.1", "usb", "cdc_acm")
+    attribute(f"{usb}/1-2/1-2:1.1/bInterfaceNumber", b"01\n")
+    ttys = {"ttyS2": "devices/platform/serial8250", "ttyS10": f"{pnp}/00:0a:0/00:0a:0.0",
+            "ttyUSB0": f"{usb}/1-1/1-1.2/1-1.2:1.0/ttyUSB0", "ttyACM0": f"{usb}/1-2/1-2:1.1",
+            "ttyUSB9": "devices/gone"}
+    for name, target in ttys.items():
         folder(f"class/tty/{name}")
-        link(f"class/tty/{name}/device", device)
-    for usb in ["devices/usb1/1-1", "devices/usb1/1-2"]:
-        attribute(f"{usb}/idVendor", "0403\n")
-    attribute("devices/usb1/1-1/manufacturer", "Caf\u00e9 Ports\n")
+        link(f"class/tty/{name}/device", target)
+        if name != "ttyUSB9":
+            open(os.path.join(dev, name), "w").close()
     folder("class/tty/tty0")
     folder("class/tty/console")
+    os.makedirs(os.path.join(dev, "serial", "by-id"))
+    link("serial/by-id/usb-Cafe_Ports_USB_Serial_Cable_A600XYZ1-if00-port0", "ttyUSB0", dev)
+    link("serial/by-id/usb-Gone-if00", "ttyUSB9", dev)
 
 
 def browse_ports(args, *server_args):
@@ -573,16 +602,28 @@ def browse_ports(args, *server_args):
 
 
 def case_ports(args):
-    """The ports of a made-up sysfs tree, in order; an empty tree gives none."""
-    with tempfile.TemporaryDirectory() as root:
-        make_sysfs(root)
-        got = browse_ports(args, "--sysfs-root", root)
-    expected = [port("ttyACM0", 0, "acm", "cdc_acm"), port("ttyS2", 2, "serial", "serial"),
-                port("ttyS10", 10, "serial", "serial"),
-                port("ttyUSB0", 0, "usb-serial", "ftdi_sio", "Caf\u00e9 Ports")]
+    """The ports of made-up sysfs and dev trees, in order, each with exactly the properties the
+    trees tell; empty trees give none."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        got = browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev)
+    expected = [
+        record(PortName="ttyACM0", PortNumber=0, SystemLocation="/dev/ttyACM0", DeviceClass="acm",
+               Description="Modem", Driver="cdc_acm", Product="Modem", VendorId=0xABCD,
+               ProductId=0xEF, Interface=1, UsbLocation="1-2:1.1"),
+        record(PortName="ttyS2", PortNumber=2, SystemLocation="/dev/ttyS2", DeviceClass="serial",
+               Description="serial8250", Driver="serial8250"),
+        record(PortName="ttyS10", PortNumber=10, SystemLocation="/dev/ttyS10",
+               DeviceClass="serial", Description="serial", Driver="serial"),
+        record(PortName="ttyUSB0", PortNumber=0, SystemLocation="/dev/ttyUSB0",
+               DeviceClass="usb-serial", Description="USB Serial Cable", Driver="ftdi_sio",
+               Manufacturer="Caf\ufffd Ports", Product="USB Serial Cable",
+               SerialNumber="A600XYZ1", VendorId=0x0403, ProductId=0x6001, Interface=0,
+               UsbLocation="1-1.2:1.0",
+               ById="/dev/serial/by-id/usb-Cafe_Ports_USB_Serial_Cable_A600XYZ1-if00-port0")]
     assert got == expected, f"{got}\n!=\n{expected}"
-    with tempfile.TemporaryDirectory() as root:
-        assert browse_ports(args, "--sysfs-root", root) == []
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        assert browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev) == []
 
 
 def case_signals(args):
@@ -625,8 +666,11 @@ def case_registry(args):
     names = [bag["PortName"][1] for bag in got]
     assert names == sorted(names, key=lambda n: (n.rstrip("0123456789"), int(n[3:]))), names
     ours = [bag for bag in got if bag["PortName"][1] in REGISTRY_PORTS.values()]
-    assert ours == [port("COM4", 4, "usb-serial", "VCP"), port("COM27", 27, "serial", "Serial"),
-                    port("COM31", 31, "acm", "USBSER")], ours
+    # SetupAPI finds no device under Wine: what the registry tells, the driver's device name
+    # giving Driver, Description and the class where it is known.
+    assert ours == [windows_port("COM4", 4, "serial", "VCP"),
+                    windows_port("COM27", 27, "serial", "Serial"),
+                    windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include <VexloWire.h>
+#include <gtest/gtest.h>
 
 #include "service_model/AnyTypeServiceType.h"
 #include "service_model/CompositeSequenceType.h"
@@ -24,7 +23,7 @@
 #include "service_model/DictionaryType.h"
 #include "service_model/ScalarType.h"
 #include "service_model/SequenceType.h"
-
+#include "support/FlatCalls.h"
 #include "vexlo_c.h"
 
 namespace {
@@ -38,60 +37,18 @@ std::string ReadGolden(const std::string& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// What a call of the C interface came to: its code, and the bytes or the error message.
-struct Outcome {
-  int code = VEXLO_OK;
-  std::string bytes;  // VEXLO_OK: the output
-  std::string error;  // else: vexlo_last_error_message()
+using FlatCalls::Data;
+using FlatCalls::Handed;
+using FlatCalls::Outcome;
 
-  bool operator==(const Outcome& other) const {
-    return code == other.code && bytes == other.bytes && error == other.error;
-  }
-};
-
-std::ostream& operator<<(std::ostream& out, const Outcome& o) {
-  return out << "code " << o.code << " (" << o.bytes.size() << " bytes) " << o.error;
-}
-
-// (Called after the call that fills `bytes` and `size`, never with it as an argument beside
-// them: the order in which arguments are read is unspecified.)
-Outcome Handed(int code, uint8_t* bytes, std::size_t size) {
-  Outcome outcome;
-  outcome.code = code;
-  if (code == VEXLO_OK) {
-    outcome.bytes.assign(reinterpret_cast<const char*>(bytes), size);
-    vexlo_free(bytes);
-  } else {
-    outcome.error = vexlo_last_error_message();
-  }
-  return outcome;
-}
-
-const uint8_t* Data(const std::string& bytes) {
-  return reinterpret_cast<const uint8_t*>(bytes.data());
-}
-
-// vexlo_decode, then vexlo_encode: the direct road's message, written again.
 Outcome Direct(const std::string& bytes, int form = VEXLO_BINARY, int message_class = -1,
                const vexlo_limits* limits = nullptr) {
-  vexlo_message* message = nullptr;
-  const int code = vexlo_decode(Data(bytes), bytes.size(), form, message_class, limits, &message);
-  if (code != VEXLO_OK) return Handed(code, nullptr, 0);
-  uint8_t* out = nullptr;
-  std::size_t size = 0;
-  const int encoded = vexlo_encode(message, form, &out, &size);
-  Outcome outcome = Handed(encoded, out, size);
-  vexlo_message_free(message);
-  return outcome;
+  return FlatCalls::Direct(Data(bytes), bytes.size(), form, message_class, limits);
 }
 
 Outcome ToFlat(const std::string& bytes, int form = VEXLO_BINARY, int message_class = -1,
                const vexlo_limits* limits = nullptr) {
-  uint8_t* flat = nullptr;
-  std::size_t size = 0;
-  const int code =
-      vexlo_decode_flat(Data(bytes), bytes.size(), form, message_class, limits, &flat, &size);
-  return Handed(code, flat, size);
+  return FlatCalls::ToFlat(Data(bytes), bytes.size(), form, message_class, limits);
 }
 
 // The flat buffer's message written, from memory of exactly the buffer's size.
@@ -99,10 +56,7 @@ Outcome FromFlat(const std::string& flat, int form = VEXLO_BINARY,
                  const vexlo_limits* limits = nullptr) {
   const std::unique_ptr<uint8_t[]> exact(new uint8_t[flat.size() + (flat.empty() ? 1 : 0)]);
   if (!flat.empty()) std::memcpy(exact.get(), flat.data(), flat.size());
-  uint8_t* out = nullptr;
-  std::size_t size = 0;
-  const int code = vexlo_encode_flat(exact.get(), flat.size(), form, limits, &out, &size);
-  return Handed(code, out, size);
+  return FlatCalls::FromFlat(exact.get(), flat.size(), form, limits);
 }
 
 // The flat road: wire bytes to a flat buffer and back.
@@ -163,8 +117,7 @@ TEST(FlatBufferTest, LimitsAreHeldAlike) {
     const vexlo_limits size = {VEXLO_LIMITS_VERSION, 100, 1000000,
                                static_cast<uint32_t>(golden.size()) - 20 + n};
     for (const vexlo_limits* limits : {&nodes, &depth, &size}) {
-      ASSERT_EQ(ByFlat(golden, VEXLO_BINARY, -1, limits),
-                Direct(golden, VEXLO_BINARY, -1, limits))
+      ASSERT_EQ(ByFlat(golden, VEXLO_BINARY, -1, limits), Direct(golden, VEXLO_BINARY, -1, limits))
           << n;
     }
   }
@@ -188,9 +141,14 @@ class RandomPorts {
 
  private:
   static const std::vector<std::wstring>& Keys() {
-    static const std::vector<std::wstring> keys = {
-        L"PortName", L"BaudRate", L"a",         L"",
-        L"\u00e9t\u00e9", L"\uE000 private", L"\U0001F600 astral", std::wstring(L"nul\0in", 6)};
+    static const std::vector<std::wstring> keys = {L"PortName",
+                                                   L"BaudRate",
+                                                   L"a",
+                                                   L"",
+                                                   L"\u00e9t\u00e9",
+                                                   L"\uE000 private",
+                                                   L"\U0001F600 astral",
+                                                   std::wstring(L"nul\0in", 6)};
     return keys;
   }
 
@@ -199,9 +157,16 @@ class RandomPorts {
   }
 
   std::wstring Text() {
-    static const std::wstring pieces[] = {L"",         L"COM3",       L"\u00fc",     L"\u2713",
-                                          L"\U0001F600", L"<&>\"",   L"\uFFFD",     L"\uE000",
-                                          std::wstring(1, L'\0'), L"a longer text with room"};
+    static const std::wstring pieces[] = {L"",
+                                          L"COM3",
+                                          L"\u00fc",
+                                          L"\u2713",
+                                          L"\U0001F600",
+                                          L"<&>\"",
+                                          L"\uFFFD",
+                                          L"\uE000",
+                                          std::wstring(1, L'\0'),
+                                          L"a longer text with room"};
     std::wstring text;
     for (int i = Below(4); i > 0; --i) text += pieces[Below(std::size(pieces))];
     return text;
@@ -271,7 +236,8 @@ TEST(FlatBufferTest, RandomMessagesTravelAsByTheDirectRoad) {
     BrowseResponseOut response;
     response.m_ServiceId = static_cast<unsigned int>(round) * 2654435761u;
     response.m_BrowseId = 4294967295u;
-    for (int i = round % 7; i > 0; --i) response.m_PortCollection.push_back(random.Port().release());
+    for (int i = round % 7; i > 0; --i)
+      response.m_PortCollection.push_back(random.Port().release());
     const std::string bytes = EncodeBinary(response);
     ASSERT_EQ(ByFlat(bytes), (Outcome{VEXLO_OK, bytes, ""})) << "round " << round;
     const std::unique_ptr<PortInfo> port = random.Port();
@@ -332,7 +298,8 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   for (unsigned int p = 0; p < 3; ++p) {
     auto port = std::make_unique<PortInfo>();
     auto& bag = port->m_PropertyBag;
-    bag[L"PortName"] = AnyType(new ScalarType<std::wstring>(L"COM\u00e9" + std::to_wstring(p), L""));
+    bag[L"PortName"] =
+        AnyType(new ScalarType<std::wstring>(L"COM\u00e9" + std::to_wstring(p), L""));
     bag[L"BaudRate"] = AnyType(new ScalarType<unsigned int>(9600 + p, L""));
     bag[L"Offset"] = AnyType(new ScalarType<int>(-2147483647 - 1, L""));
     bag[L"Open"] = AnyType(new ScalarType<bool>(p == 1, L""));
@@ -352,7 +319,7 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   EXPECT_EQ(layout.portSizes, (std::vector<uint32_t>{7, 7, 7}));
   ASSERT_EQ(layout.texts.size(), layout.header[7]);
   // The keys once, in code point order in each port.
-  const std::vector<std::string> order = {"BaudRate", "Empty", "Named", "Offset",
+  const std::vector<std::string> order = {"BaudRate", "Empty",    "Named",           "Offset",
                                           "Open",     "PortName", "\xF0\x9F\x98\x80"};
   std::vector<std::string> keys;
   for (uint32_t key : layout.keys) keys.push_back(layout.texts.at(key));
@@ -364,22 +331,25 @@ TEST(FlatBufferTest, LayoutReadsAsDocumented) {
   EXPECT_EQ(layout.texts.size(), 7u + 3u);  // the keys, then a port name for each port
   // Port 1, by kind: unsigned, empty, a named scalar carried, int, bool, text, a sequence.
   const std::size_t first = 7;
-  const std::vector<unsigned char> kinds = {VEXLO_FLAT_UNSIGNED,
-                                            VEXLO_FLAT_EMPTY,
-                                            VEXLO_FLAT_CARRIED | (VEXLO_KIND_UNSIGNED + 1),
-                                            VEXLO_FLAT_INT,
-                                            VEXLO_FLAT_BOOL,
-                                            VEXLO_FLAT_TEXT,
-                                            VEXLO_FLAT_CARRIED | (VEXLO_KIND_SEQUENCE_UNSIGNED + 1)};
-  EXPECT_EQ(std::vector<unsigned char>(layout.kinds.begin() + first,
-                                       layout.kinds.begin() + first + 7),
-            kinds);
+  const std::vector<unsigned char> kinds = {
+      VEXLO_FLAT_UNSIGNED,
+      VEXLO_FLAT_EMPTY,
+      VEXLO_FLAT_CARRIED | (VEXLO_KIND_UNSIGNED + 1),
+      VEXLO_FLAT_INT,
+      VEXLO_FLAT_BOOL,
+      VEXLO_FLAT_TEXT,
+      VEXLO_FLAT_CARRIED | (VEXLO_KIND_SEQUENCE_UNSIGNED + 1)};
+  EXPECT_EQ(
+      std::vector<unsigned char>(layout.kinds.begin() + first, layout.kinds.begin() + first + 7),
+      kinds);
   EXPECT_EQ(layout.values[first + 0], 9601u);
   EXPECT_EQ(layout.values[first + 1], 0u);
   EXPECT_EQ(layout.values[first + 2], 2u);  // the third node: two for port 0 came before
   EXPECT_EQ(layout.values[first + 3], 0x80000000u);
   EXPECT_EQ(layout.values[first + 4], 1u);
-  EXPECT_EQ(layout.texts.at(layout.values[first + 5]), "COM\xC3\xA9" "1");
+  EXPECT_EQ(layout.texts.at(layout.values[first + 5]),
+            "COM\xC3\xA9"
+            "1");
   ASSERT_EQ(layout.nodes.size(), 6u);
   // A carried node is what vexlo_property_get_node gives for the property.
   vexlo_message* message = nullptr;
@@ -484,8 +454,8 @@ TEST(FlatBufferTest, CountsIndicesAndTextsThatDoNotFitAreRefused) {
   // Texts: a separator inside one (one text more than the header says), a byte that is no
   // UTF-8, an overlong form, a surrogate, and the pool's last separator gone.
   ASSERT_EQ(layout.texts[0], "a");
-  for (const std::string& text : {std::string("\xFF"), std::string("\x80"), std::string("\xC0"),
-                                  std::string("\xED")}) {
+  for (const std::string& text :
+       {std::string("\xFF"), std::string("\x80"), std::string("\xC0"), std::string("\xED")}) {
     std::string bad = flat;
     bad[pool] = text[0];
     EXPECT_TRUE(Malformed(bad)) << "text byte " << static_cast<int>(text[0] & 0xFF);

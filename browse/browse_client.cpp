@@ -1,4 +1,4 @@
-// browse_client: one exchange with browse_server, or --repeat N of them on one connection. An
+// browse_client: one exchange with vexlo-browsed, or --repeat N of them on one connection. An
 // exchange creates a service, opens a session, starts a browse, stops it, closes the session
 // and then the service, each with the identifiers the server issued, and prints the tree of
 // every reply; it leaves nothing open on the connection. The client exits with 0 when every
@@ -21,7 +21,7 @@
 namespace {
 
 using asio::ip::tcp;
-using namespace BrowseExample;
+using namespace VexloBrowse;
 
 // The next reply, read into a `Reply` by the direct road, then printed as its tree: the class
 // is the one the request calls for, and the root's name must agree.
@@ -86,7 +86,7 @@ constexpr const char* kUsage = "browse_client --port N [--host 127.0.0.1] [--rep
 int main(int argc, char** argv) {
   if (WantsHelp(argc, argv)) {
     std::cout << "usage: " << kUsage << "\n"
-              << "Runs the exchange with the browse_server on --port (--repeat times, one\n"
+              << "Runs the exchange with vexlo-browsed on --port (--repeat times, one\n"
                  "connection) and prints every reply; exits with 0 when all report success.\n";
     return 0;
   }

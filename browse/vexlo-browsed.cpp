@@ -1,4 +1,4 @@
-// browse_server: answers browse clients on 127.0.0.1, several at once, one frame at a time per
+// vexlo-browsed: answers browse clients on 127.0.0.1, several at once, one frame at a time per
 // connection, each connection with identifiers of its own (RequestHandler). A frame past
 // 16 MiB, one that holds no request, a client silent for longer than --idle-timeout (no byte
 // received, or none of its replies taken) and a frame that takes longer than --frame-timeout
@@ -6,7 +6,8 @@
 // slot of the one whose last completed request (or acceptance) lies furthest back. The log
 // has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
 //
-//   browse_server --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
+//   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
+//                 [--dev-root /dev]
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -29,7 +30,7 @@
 namespace {
 
 using asio::ip::tcp;
-using namespace BrowseExample;
+using namespace VexloBrowse;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxConnections = 32;
@@ -38,8 +39,8 @@ constexpr std::size_t kMaxConnections = 32;
 constexpr std::size_t kReadStep = 64 * 1024;
 
 constexpr const char* kUsage =
-    "browse_server --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
-    "[--sysfs-root DIR (Linux)]";
+    "vexlo-browsed --port N [--idle-timeout SECONDS] [--frame-timeout SECONDS] "
+    "[--sysfs-root DIR] [--dev-root DIR] (both Linux only)";
 constexpr const char* kHelp =
     "Answers browse clients on 127.0.0.1; its first line names the port (--port 0 picks a\n"
     "free one).\n"
@@ -50,6 +51,9 @@ constexpr const char* kHelp =
     "                           its last (default 120: 16 MiB at 140 KiB/s)\n"
     "  --sysfs-root DIR         the sysfs tree whose tty class lists the ports (Linux only,\n"
     "                           default /sys)\n"
+    "  --dev-root DIR           the dev tree whose serial/by-id links name the ports (Linux\n"
+    "                           only, default /dev); the paths reported are /dev/... whatever\n"
+    "                           the roots\n"
     "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
     "only, and the log says which. At most 32 connections are served: when all are taken, a\n"
     "new one takes the slot of the connection whose last completed request (or acceptance)\n"
@@ -331,7 +335,8 @@ int main(int argc, char** argv) {
                               {{"--port", "0"},
                                {"--idle-timeout", "30"},
                                {"--frame-timeout", "120"},
-                               {"--sysfs-root", "/sys"}},
+                               {"--sysfs-root", "/sys"},
+                               {"--dev-root", "/dev"}},
                               kUsage);
   unsigned long port = 0;
   unsigned long idleSeconds = 0;
@@ -340,15 +345,15 @@ int main(int argc, char** argv) {
       !ParseSeconds(options["--idle-timeout"], idleSeconds) ||
       !ParseSeconds(options["--frame-timeout"], frameSeconds)) {
     if (!options.empty()) {
-      std::cerr << "browse_server: bad --port, --idle-timeout or --frame-timeout\n";
+      std::cerr << "vexlo-browsed: bad --port, --idle-timeout or --frame-timeout\n";
     }
     return 2;
   }
 #ifdef _WIN32
   auto findPorts = [] { return MakePortRecords(FindSerialPorts()); };
 #else
-  auto findPorts = [root = options["--sysfs-root"]] {
-    return MakePortRecords(FindSerialPorts(root));
+  auto findPorts = [sysfs = options["--sysfs-root"], dev = options["--dev-root"]] {
+    return MakePortRecords(FindSerialPorts(sysfs, dev));
   };
 #endif
   try {
@@ -361,7 +366,7 @@ int main(int argc, char** argv) {
     WriteStdoutLine("listening on 127.0.0.1:" + std::to_string(server.Port()));
     io.run();
   } catch (const std::exception& error) {
-    std::cerr << "browse_server: " << error.what() << "\n";
+    std::cerr << "vexlo-browsed: " << error.what() << "\n";
     return 1;
   }
   return 0;

@@ -1,7 +1,7 @@
-// The log of browse_server: lines that a thread of its own writes, so that a reader who stops
+// The log of vexlo-browsed: lines that a thread of its own writes, so that a reader who stops
 // reading (a full pipe) or goes away (a broken one) never holds up or ends the server.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
+#ifndef VEXLOCOMMON_BROWSE_LINE_LOG_H_
+#define VEXLOCOMMON_BROWSE_LINE_LOG_H_
 
 #include <chrono>
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // Writes one whole line (without its line end) to stdout, waiting while stdout is full; false
 // when stdout is closed or broken. Never raises SIGPIPE: the server ignores it.
@@ -44,6 +44,6 @@ class LineLog {
   std::thread m_Writer;
 };
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_LINE_LOG_H_
+#endif  // VEXLOCOMMON_BROWSE_LINE_LOG_H_

@@ -4,7 +4,7 @@
 
 #include <VexloWire.h>
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -72,4 +72,4 @@ std::string ReadBody(asio::ip::tcp::socket& socket) {
   return body;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #endif
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // Straight to the descriptor or handle, past stdio: a writer blocked in a full pipe then
 // holds no lock of the runtime's that the rest of the process or its exit could wait for.
@@ -139,4 +139,4 @@ void LineLog::Run(std::shared_ptr<State> state) {
   }
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse

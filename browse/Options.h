@@ -1,13 +1,13 @@
-// The command lines of browse_client and browse_server: `--flag value` pairs.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+// The command lines of browse_client and vexlo-browsed: `--flag value` pairs.
+#ifndef VEXLOCOMMON_BROWSE_OPTIONS_H_
+#define VEXLOCOMMON_BROWSE_OPTIONS_H_
 
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // The values of the flags named in `defaults` (those not given keep the default's value), or
 // an empty map, after a line naming `usage`, for anything else.
@@ -40,6 +40,6 @@ inline bool ParseNumber(const std::string& text, unsigned long max, unsigned lon
   return value <= max;
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_OPTIONS_H_
+#endif  // VEXLOCOMMON_BROWSE_OPTIONS_H_

@@ -1,8 +1,8 @@
-// What browse_server does with one connection's requests: it issues service, session and
+// What vexlo-browsed does with one connection's requests: it issues service, session and
 // browse identifiers, each kind counting up and never issuing one twice, answers each request
 // with its status replies and acts only on identifiers it issued on this connection.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+#ifndef VEXLOCOMMON_BROWSE_REQUEST_HANDLER_H_
+#define VEXLOCOMMON_BROWSE_REQUEST_HANDLER_H_
 
 #include <cstddef>
 #include <functional>
@@ -14,7 +14,7 @@
 
 #include <VexloCommon.h>
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // The status codes of the replies (m_StatusCode); the texts beside them say the same for people.
 enum StatusCode : unsigned int {
@@ -66,6 +66,6 @@ class RequestHandler {
   unsigned int m_LastBrowse = 0;
 };
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_REQUEST_HANDLER_H_
+#endif  // VEXLOCOMMON_BROWSE_REQUEST_HANDLER_H_

@@ -1,8 +1,8 @@
-// The frames of the browse example: a 4-byte big-endian length, then the binary wire form of
+// The frames of the browse service: a 4-byte big-endian length, then the binary wire form of
 // one message, written and read by the direct road (VexloWire.h) without a tree. Shared by
-// browse_client and browse_server.
-#ifndef VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
-#define VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
+// browse_client and vexlo-browsed.
+#ifndef VEXLOCOMMON_BROWSE_FRAME_H_
+#define VEXLOCOMMON_BROWSE_FRAME_H_
 
 #include <array>
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include "service_model/UserParameters.h"
 #include "service_model/Wire.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 // A longer frame is refused before any of its body is read.
 constexpr std::size_t kMaxFrameBytes = 16 * 1024 * 1024;
@@ -39,6 +39,6 @@ void WriteMessage(asio::ip::tcp::socket& socket,
                   const ServiceModel::StubProxy::UserParameters& message);
 std::string ReadBody(asio::ip::tcp::socket& socket);
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
 
-#endif  // VEXLOCOMMON_EXAMPLES_BROWSE_FRAME_H_
+#endif  // VEXLOCOMMON_BROWSE_FRAME_H_

@@ -9,7 +9,7 @@
 
 #include "Frame.h"
 
-namespace BrowseExample {
+namespace VexloBrowse {
 
 namespace {
 
@@ -206,4 +206,4 @@ Replies RequestHandler::Close(std::string_view request) {
                   : ErrorText(code, close.m_ServiceId, close.m_SessionId, close.m_BrowseId)));
 }
 
-}  // namespace BrowseExample
+}  // namespace VexloBrowse
