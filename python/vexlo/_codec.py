@@ -11,7 +11,7 @@ from array import array
 from ctypes import byref, c_size_t, c_void_p, string_at
 from dataclasses import dataclass
 from itertools import islice
-from typing import Any, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
+from typing import Any, Callable, Dict, List, Optional, Tuple, Type, TypeVar, Union, overload
 
 from ._errors import UnencodableTreeError, check
 from ._messages import CLASSES, NUMBER, PORTS, PROPERTIES, TEXT, Message, PortInfo
@@ -99,19 +99,23 @@ def _layout(number: int, members: List[int], sizes: List[int], keys: List[int],
             values: List[int], kinds: bytes, texts: List[bytes], nodes: List[bytes]) -> bytes:
     """A flat buffer from its columns; `texts` are the pool's texts in UTF-8, `nodes` the
     carried nodes in the binary form."""
-    words = _word_bytes(members + sizes + keys + values + list(map(len, nodes)))
+    words = members + sizes + keys + values
+    node_bytes = b""
+    if nodes:
+        words += map(len, nodes)
+        node_bytes = b"".join(nodes)
+    column = _word_bytes(words)
     texts.append(b"")
     pool = b"\xff".join(texts)
     del texts[-1]
-    node_bytes = b"".join(nodes)
-    size = _FLAT_HEADER.size + len(words) + len(kinds) + len(pool) + len(node_bytes)
+    size = _FLAT_HEADER.size + len(column) + len(kinds) + len(pool) + len(node_bytes)
     if size > U32_MAX:
         raise UnencodableTreeError(205, f"the message's flat buffer would take {size} bytes, "
                                         f"more than {U32_MAX}")
     header = _FLAT_HEADER.pack(_FLAT_MAGIC, _FLAT_VERSION, size, number, len(members),
                                len(sizes), len(keys), len(texts), len(pool), len(nodes),
                                len(node_bytes))
-    return b"".join((header, words, kinds, pool, node_bytes))
+    return b"".join((header, column, kinds, pool, node_bytes))
 
 
 def _carried(data: bytes) -> int:
@@ -351,13 +355,12 @@ def encode(message: Message, form: Form = "binary") -> bytes:
 _new = int.__new__
 
 
-def _values(kinds: bytes, words: List[int], texts: List[str], node_sizes: List[int],
-            nodes: bytes) -> List[PropertyValue]:
-    """Every property's value, from its kind byte and its word."""
-    if not kinds.translate(None, b"\x02\x05"):
-        # Texts and unsigned numbers alone, the common case.
-        return [texts[word] if kind == _FLAT_TEXT else _new(U32, word)
-                for kind, word in zip(kinds, words)]
+_TEXTS_AND_UNSIGNED = bytes([_FLAT_TEXT, _FLAT_UNSIGNED])
+
+
+def _reader(texts: List[str], node_sizes: List[int], nodes: bytes) -> Callable[[int, int],
+                                                                               PropertyValue]:
+    """What gives a property's value from its kind byte and its word."""
     starts = [0]
     for size in node_sizes:
         starts.append(starts[-1] + size)
@@ -375,7 +378,7 @@ def _values(kinds: bytes, words: List[int], texts: List[str], node_sizes: List[i
             return Node(b"")
         return Node(nodes[starts[word]:starts[word + 1]])
 
-    return list(map(value, kinds, words))
+    return value
 
 
 # Per class number: the class, where its text members stand, and whether ports follow them.
@@ -400,10 +403,21 @@ def _from_flat(buffer: bytes) -> Message:
     if ports:
         start = members + ports
         end = start + properties
-        values = _values(buffer[at:at + properties], words[end:end + properties], texts,
-                         words[end + properties:], buffer[at + properties + pool_size:])
-        pairs = zip(map(texts.__getitem__, words[start:end]), values)
-        port_list = [PortInfo(dict(islice(pairs, size))) for size in words[members:start]]
+        kinds = buffer[at:at + properties]
+        entries = zip(words[start:end], kinds, words[end:end + properties])
+        sizes = words[members:start]
+        if not kinds.translate(None, _TEXTS_AND_UNSIGNED):
+            # Texts and unsigned numbers alone, the common case.
+            port_list = [PortInfo({texts[key]: texts[word] if kind == _FLAT_TEXT
+                                   else _new(U32, word)
+                                   for key, kind, word in islice(entries, size)})
+                         for size in sizes]
+        else:
+            value = _reader(texts, words[end + properties:],
+                            buffer[at + properties + pool_size:])
+            port_list = [PortInfo({texts[key]: value(kind, word)
+                                   for key, kind, word in islice(entries, size)})
+                         for size in sizes]
     if cls is PortInfo:
         return port_list[0]
     arguments: List[Any] = words[:members]
