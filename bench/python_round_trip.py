@@ -183,6 +183,8 @@ def main() -> None:
     print(f"CPU: {cpu()}")
     print(f"Python {platform.python_version()} ({sys.executable}), vexlo {vexlo.__version__}, "
           f"protobuf backend: {api_implementation.Type()}")
+    if args.quick:
+        print("--quick: each figure is one call, a check that both sides run, not a measurement")
     print(f"{'':34} {'vexlo':>12} {'protobuf':>12} {'ratio':>7} {'goal':>6}")
     missed = []
     for ports in args.ports:
