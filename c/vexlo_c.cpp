@@ -862,7 +862,7 @@ class FlatReader {
                        std::to_wstring(m_Size) + L" are given");
     }
     m_Class = Word(12);
-    if (ClassName(static_cast<int>(m_Class)) == nullptr || m_Class > 0x7FFFFFFFu) {
+    if (m_Class > 0x7FFFFFFFu || ClassName(static_cast<int>(m_Class)) == nullptr) {
       Malformed(12, L"class " + std::to_wstring(m_Class) + L" is no message class");
     }
     std::size_t members = 0;

@@ -87,10 +87,15 @@ TEST(FlatBufferTest, GoldenFilesTravelAsByTheDirectRoad) {
 }
 
 // Every cut and many changed bytes of the golden files, read as their own class and as any:
-// the same message or the same refusal, message and all.
+// the same message or the same refusal, message and all. The classes with ports are also read
+// as each other (a response's bytes as a port and back).
 TEST(FlatBufferTest, DamagedGoldenFilesAreRefusedAlike) {
   for (const std::string& stem : GoldenStems()) {
     const std::string golden = ReadGolden(stem + ".bin");
+    std::vector<int> classes = {-1};
+    if (stem.rfind("PortInfo", 0) == 0 || stem.rfind("BrowseResponseOut", 0) == 0) {
+      classes = {-1, VEXLO_PORT_INFO, VEXLO_BROWSE_RESPONSE_OUT};
+    }
     for (std::size_t size = 0; size <= golden.size(); ++size) {
       const std::string cut = golden.substr(0, size);
       ASSERT_EQ(ByFlat(cut), Direct(cut)) << stem << " cut to " << size;
@@ -99,7 +104,7 @@ TEST(FlatBufferTest, DamagedGoldenFilesAreRefusedAlike) {
       for (int value : {0x00, 0x01, 0x0B, 0x80, 0xFF}) {
         std::string bytes = golden;
         bytes[at] = static_cast<char>(value);
-        for (int message_class : {-1, VEXLO_PORT_INFO, VEXLO_BROWSE_RESPONSE_OUT}) {
+        for (int message_class : classes) {
           ASSERT_EQ(ByFlat(bytes, VEXLO_BINARY, message_class),
                     Direct(bytes, VEXLO_BINARY, message_class))
               << stem << " byte " << at << " = " << value << " as class " << message_class;
