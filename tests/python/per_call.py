@@ -1,6 +1,7 @@
 """The road the package took before the flat buffer: a message built in the C library from its
 Python values one call at a time, and read back from it one call at a time. The tests hold the
 package's road to it: the same messages, bytes and refusals."""
+import json
 from ctypes import byref, c_int, c_int32, c_size_t, c_uint32, c_void_p
 
 import vexlo
@@ -80,28 +81,34 @@ def _text(getter, *arguments):
     return copy_out(text.value, size.value).decode("utf-8")
 
 
+def _node(port, key, form):
+    data = c_void_p()
+    size = c_size_t()
+    check(library.vexlo_property_get_node(port, key, len(key), form, byref(data), byref(size)))
+    try:
+        return copy_out(data.value, size.value)
+    finally:
+        library.vexlo_free(data)
+
+
 def _value(port, key):
     kind = c_int()
     check(library.vexlo_property_kind(port, key, len(key), byref(kind)))
     if kind.value == _KIND_EMPTY:
         return Node(b"")
-    if kind.value == _KIND_TEXT:
-        return _text(library.vexlo_property_get_text, port, key, len(key))
     getters = {_KIND_UNSIGNED: (library.vexlo_property_get_u32, c_uint32, U32),
                _KIND_INT: (library.vexlo_property_get_i32, c_int32, I32),
                _KIND_BOOL: (library.vexlo_property_get_bool, c_int, bool)}
-    if kind.value in getters:
-        getter, c_type, python_type = getters[kind.value]
-        value = c_type()
-        check(getter(port, key, len(key), byref(value)))
-        return python_type(value.value)
-    data = c_void_p()
-    size = c_size_t()
-    check(library.vexlo_property_get_node(port, key, len(key), 0, byref(data), byref(size)))
-    try:
-        return Node(copy_out(data.value, size.value))
-    finally:
-        library.vexlo_free(data)
+    # A scalar whose node bears a name comes as its node, which alone keeps the name.
+    if kind.value not in getters and kind.value != _KIND_TEXT or json.loads(
+            _node(port, key, 1))["name"]:
+        return Node(_node(port, key, 0))
+    if kind.value == _KIND_TEXT:
+        return _text(library.vexlo_property_get_text, port, key, len(key))
+    getter, c_type, python_type = getters[kind.value]
+    value = c_type()
+    check(getter(port, key, len(key), byref(value)))
+    return python_type(value.value)
 
 
 def _read_properties(port):
