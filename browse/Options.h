@@ -40,6 +40,18 @@ inline bool ParseNumber(const std::string& text, unsigned long max, unsigned lon
   return value <= max;
 }
 
+// The number option `name` of `options`, `min` to `max`; false after a line on stderr that
+// names the option, the value given and what it takes (`what`: "a port number").
+inline bool NumberOption(const char* program, std::map<std::string, std::string>& options,
+                         const std::string& name, unsigned long min, unsigned long max,
+                         const char* what, unsigned long& value) {
+  const std::string& text = options[name];
+  if (ParseNumber(text, max, value) && value >= min) return true;
+  std::cerr << program << ": bad " << name << " \"" << text << "\": " << what << ", " << min
+            << " to " << max << "\n";
+  return false;
+}
+
 }  // namespace VexloBrowse
 
 #endif  // VEXLOCOMMON_BROWSE_OPTIONS_H_

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <VexloWire.h>
 #include <asio.hpp>
@@ -94,23 +95,36 @@ int main(int argc, char** argv) {
                               {{"--port", ""}, {"--host", "127.0.0.1"}, {"--repeat", "1"}}, kUsage);
   unsigned long port = 0;
   unsigned long repeat = 0;
-  if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
-      !ParseNumber(options["--repeat"], 1000000, repeat) || repeat == 0) {
-    if (!options.empty()) std::cerr << "browse_client: give the server's --port (and --repeat N)\n";
+  constexpr const char* kProgram = "browse_client";
+  if (options.empty()) return 2;
+  if (options["--port"].empty()) {
+    std::cerr << kProgram << ": give the server's --port (its first line names it)\n";
+    return 2;
+  }
+  if (!NumberOption(kProgram, options, "--port", 1, 65535, "a port number", port) ||
+      !NumberOption(kProgram, options, "--repeat", 1, 1000000, "a number of exchanges", repeat)) {
+    return 2;
+  }
+  // Every failure names the server it concerns.
+  const std::string server = options["--host"] + ":" + std::to_string(port);
+  asio::io_context io;
+  tcp::socket socket(io);
+  try {
+    tcp::resolver resolver(io);
+    asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
+  } catch (const std::system_error& error) {
+    std::cerr << kProgram << ": cannot connect to " << server << ": " << error.code().message()
+              << " (is vexlo-browsed running there, on that --port?)\n";
     return 2;
   }
   try {
-    asio::io_context io;
-    tcp::socket socket(io);
-    tcp::resolver resolver(io);
-    asio::connect(socket, resolver.resolve(options["--host"], std::to_string(port)));
     for (unsigned long done = 0; done < repeat; ++done) {
       if (const int code = Exchange(socket); code != 0) return code;
     }
     return 0;
   } catch (const std::exception& error) {
     std::cout.flush();
-    std::cerr << "browse_client: " << error.what() << "\n";
+    std::cerr << kProgram << ": " << server << ": " << error.what() << "\n";
     return 2;
   }
 }

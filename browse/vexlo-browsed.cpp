@@ -3,19 +3,23 @@
 // 16 MiB, one that holds no request, a client silent for longer than --idle-timeout (no byte
 // received, or none of its replies taken) and a frame that takes longer than --frame-timeout
 // to arrive end that connection only. When all 32 slots are taken, a new connection takes the
-// slot of the one whose last completed request (or acceptance) lies furthest back. The log
+// slot of the oldest connection that has completed no request, or when every one has, of the
+// one whose last completed request lies furthest back. The log
 // has a thread of its own and never holds the server up. SIGINT and SIGTERM stop the server.
 //
 //   vexlo-browsed --port 0 [--idle-timeout 30] [--frame-timeout 120] [--sysfs-root /sys]
 //                 [--dev-root /dev]
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -56,8 +60,10 @@ constexpr const char* kHelp =
     "                           the roots\n"
     "Either deadline, a frame past 16 MiB or one that holds no request ends that connection\n"
     "only, and the log says which. At most 32 connections are served: when all are taken, a\n"
-    "new one takes the slot of the connection whose last completed request (or acceptance)\n"
-    "lies furthest back.\n";
+    "new one takes the slot of the oldest connection that has completed no request, or, when\n"
+    "each has completed one, of the one whose last completed request lies furthest back. So\n"
+    "idle connections never push out a client that works; to hold every slot against it, each\n"
+    "of 32 connections must keep completing requests more often than that client does.\n";
 
 std::string Seconds(Clock::duration span) {
   return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(span).count()) + " s";
@@ -157,13 +163,17 @@ class Server {
     });
   }
 
-  // Whatever the others do (wait, trickle a frame, leave their replies), the one that has
-  // gone longest without completing a request gives its slot to connection `number`: holding
-  // every slot then takes steady work, and a new client always gets in.
+  // Whatever the others do (wait, trickle a frame, leave their replies), a connection that
+  // never completed a request gives its slot first (the oldest of them), so that a flood of
+  // idle connections costs a working client nothing; among connections that all completed
+  // one, the one that has gone longest since its last. Holding every slot then takes steady
+  // work, and a new client always gets in.
   void Evict(unsigned long number) {
     auto oldest = std::min_element(
-        m_Connections.begin(), m_Connections.end(),
-        [](const auto& a, const auto& b) { return a.second->LastDone() < b.second->LastDone(); });
+        m_Connections.begin(), m_Connections.end(), [](const auto& a, const auto& b) {
+          return std::make_pair(a.second->Completed(), a.second->LastDone()) <
+                 std::make_pair(b.second->Completed(), b.second->LastDone());
+        });
     std::shared_ptr<Connection> evicted = oldest->second;
     const std::string since = Seconds(Clock::now() - evicted->LastDone());
     evicted->Close("its slot given to connection " + std::to_string(number) + ": all " +
@@ -316,10 +326,6 @@ void Connection::Write() {
       });
 }
 
-bool ParseSeconds(const std::string& text, unsigned long& seconds) {
-  return ParseNumber(text, 86400, seconds) && seconds > 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,17 +347,25 @@ int main(int argc, char** argv) {
   unsigned long port = 0;
   unsigned long idleSeconds = 0;
   unsigned long frameSeconds = 0;
-  if (options.empty() || !ParseNumber(options["--port"], 65535, port) ||
-      !ParseSeconds(options["--idle-timeout"], idleSeconds) ||
-      !ParseSeconds(options["--frame-timeout"], frameSeconds)) {
-    if (!options.empty()) {
-      std::cerr << "vexlo-browsed: bad --port, --idle-timeout or --frame-timeout\n";
-    }
+  constexpr const char* kProgram = "vexlo-browsed";
+  constexpr const char* kSeconds = "a whole number of seconds";
+  if (options.empty() ||
+      !NumberOption(kProgram, options, "--port", 0, 65535, "a port number", port) ||
+      !NumberOption(kProgram, options, "--idle-timeout", 1, 86400, kSeconds, idleSeconds) ||
+      !NumberOption(kProgram, options, "--frame-timeout", 1, 86400, kSeconds, frameSeconds)) {
     return 2;
   }
 #ifdef _WIN32
   auto findPorts = [] { return MakePortRecords(FindSerialPorts()); };
 #else
+  // A tree that is not there would serve no ports and say nothing: refused at once.
+  for (const char* root : {"--sysfs-root", "--dev-root"}) {
+    std::error_code checked;
+    if (!std::filesystem::is_directory(options[root], checked)) {
+      std::cerr << kProgram << ": bad " << root << " \"" << options[root] << "\": no such folder\n";
+      return 2;
+    }
+  }
   auto findPorts = [sysfs = options["--sysfs-root"], dev = options["--dev-root"]] {
     return MakePortRecords(FindSerialPorts(sysfs, dev));
   };
@@ -359,9 +373,22 @@ int main(int argc, char** argv) {
   try {
     LineLog log;
     asio::io_context io;
-    Server server(io, static_cast<unsigned short>(port),
-                  Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)},
-                  findPorts, log);
+    std::unique_ptr<Server> listening;
+    try {
+      listening = std::make_unique<Server>(
+          io, static_cast<unsigned short>(port),
+          Deadlines{std::chrono::seconds(idleSeconds), std::chrono::seconds(frameSeconds)},
+          findPorts, log);
+    } catch (const std::system_error& error) {
+      std::string reason = error.code().message();
+      if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(reason[0]));
+      std::cerr << kProgram << ": cannot listen on 127.0.0.1:" << port << ": " << reason
+                << (error.code() == asio::error::address_in_use ? " (--port 0 picks a free port)"
+                                                                : "")
+                << "\n";
+      return 1;
+    }
+    Server& server = *listening;
     // Written before any other line and at once: whoever started the server waits for it.
     WriteStdoutLine("listening on 127.0.0.1:" + std::to_string(server.Port()));
     io.run();

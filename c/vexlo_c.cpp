@@ -27,6 +27,7 @@
 #include "service_model/ServiceException.h"
 #include "service_model/Wire.h"
 #include "service_model/internal/NodeKinds.h"
+#include "service_model/internal/QuotedInput.h"
 #include "service_model/internal/Utf8.h"
 
 namespace {
@@ -85,14 +86,47 @@ struct LastError {
 };
 thread_local LastError t_lastError = {0, {0}};
 
-// Cuts `message` after at most kMessageCapacity - 1 bytes, never inside a UTF-8 sequence.
-void EndMessage(std::size_t length) noexcept {
-  char* message = t_lastError.message;
-  if (length >= kMessageCapacity) {
-    length = kMessageCapacity - 1;
-    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
+// Stores `text` as this thread's last message, as every message must read: valid UTF-8 with
+// no character that IsEscapedInLine() names (a byte that starts no valid sequence, and such a
+// character, become U+FFFD), cut between characters after at most kMessageCapacity - 1
+// bytes. A sequence that the end of `text` cuts short is left out: it is what a formatting
+// cut at its buffer's end left of a character.
+void Store(int code, const char* text, std::size_t length) noexcept {
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  const auto* in = reinterpret_cast<const unsigned char*>(text);
+  char* out = t_lastError.message;
+  std::size_t used = 0;
+  std::size_t i = 0;
+  while (i < length) {
+    const unsigned char lead = in[i];
+    std::size_t size = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+    std::uint32_t cp = size == 1   ? lead
+                       : size == 2 ? lead & 0x1Fu
+                       : size == 3 ? lead & 0x0Fu
+                                   : lead & 0x07u;
+    std::size_t k = 1;
+    while (size != 0 && k < size && i + k < length && (in[i + k] & 0xC0) == 0x80) {
+      cp = (cp << 6) | (in[i + k] & 0x3Fu);
+      ++k;
+    }
+    if (size != 0 && k < size && i + k == length) break;  // cut short by the end
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool valid = size != 0 && k == size && cp >= kLeast[size] && cp <= 0x10FFFF &&
+                       !(cp >= 0xD800 && cp <= 0xDFFF) &&
+                       !ServiceModel::Internal::IsEscapedInLine(cp);
+    const char* piece = valid ? text + i : kReplacement;
+    const std::size_t pieceSize = valid ? size : sizeof kReplacement - 1;
+    if (used + pieceSize > kMessageCapacity - 1) break;
+    std::memcpy(out + used, piece, pieceSize);
+    used += pieceSize;
+    i += valid ? size : std::max<std::size_t>(k, 1);
   }
-  message[length] = '\0';
+  out[used] = '\0';
+  t_lastError.code = code;
 }
 
 // Records a failure with the text `function: <format>` and returns its code.
@@ -100,17 +134,17 @@ void EndMessage(std::size_t length) noexcept {
 __attribute__((format(printf, 3, 4)))
 #endif
 int Fail(int code, const char* function, const char* format, ...) noexcept {
-  t_lastError.code = code;
-  int length = std::snprintf(t_lastError.message, kMessageCapacity, "%s: ", function);
+  // Room for more than a message holds, so that Store sees where a long one must be cut.
+  char formatted[2 * kMessageCapacity];
+  int length = std::snprintf(formatted, sizeof formatted, "%s: ", function);
   if (length < 0) length = 0;
-  std::size_t used = std::min(static_cast<std::size_t>(length), kMessageCapacity - 1);
+  std::size_t used = std::min(static_cast<std::size_t>(length), sizeof formatted - 1);
   va_list arguments;
   va_start(arguments, format);
-  const int more =
-      std::vsnprintf(t_lastError.message + used, kMessageCapacity - used, format, arguments);
+  const int more = std::vsnprintf(formatted + used, sizeof formatted - used, format, arguments);
   va_end(arguments);
-  if (more > 0) used += static_cast<std::size_t>(more);
-  EndMessage(used);
+  if (more > 0) used = std::min(used + static_cast<std::size_t>(more), sizeof formatted - 1);
+  Store(code, formatted, used);
   return code;
 }
 
@@ -118,21 +152,9 @@ int Fail(int code, const char* function, const char* format, ...) noexcept {
 // where a size_t past them would be told as another number.
 unsigned long long Number(std::size_t size) noexcept { return size; }
 
-// How much of a key (valid UTF-8) a message shows: at most 200 bytes, cut between characters.
-int Shown(const char* key, std::size_t size) noexcept {
-  std::size_t shown = std::min<std::size_t>(size, 200);
-  while (shown < size && shown > 0 && (static_cast<unsigned char>(key[shown]) & 0xC0) == 0x80) {
-    --shown;
-  }
-  return static_cast<int>(shown);
-}
-
 // Records a failure whose message is `text` as it stands.
 int FailWithText(int code, const char* text) noexcept {
-  t_lastError.code = code;
-  const std::size_t length = std::strlen(text);
-  std::memcpy(t_lastError.message, text, std::min(length, kMessageCapacity - 1));
-  EndMessage(length);
+  Store(code, text, std::strlen(text));
   return code;
 }
 
@@ -369,6 +391,12 @@ int LimitsOf(const char* function, const vexlo_limits* limits, WireLimits* out) 
   return VEXLO_OK;
 }
 
+// A key or other input text (UTF-8, valid or not) as every description of the libraries
+// quotes it: escaped, and cut after its first characters with its whole length.
+std::string Quoted(const char* text, std::size_t size) {
+  return Utf8Of(ServiceModel::Internal::QuoteInputUtf8(std::string_view(text, size)));
+}
+
 int CheckClass(const char* function, const vexlo_message* message, int expected,
                const char* name) noexcept {
   if (message == nullptr) return NullArgument(function, name);
@@ -446,9 +474,10 @@ std::unique_ptr<UserParameters> DecodeMessage(std::string_view bytes, int form, 
       ++at;
     });
     if (*message_class == -1) {
-      throw ServiceModel::ServiceException(
-          L"the root \"" + tree->GetName() + L"\" names none of the message classes",
-          "vexlo_decode", ServiceModel::kMalformedTree);
+      throw ServiceModel::ServiceException(L"the root " +
+                                               ServiceModel::Internal::QuoteInput(tree->GetName()) +
+                                               L" names none of the message classes",
+                                           "vexlo_decode", ServiceModel::kMalformedTree);
     }
   }
   std::unique_ptr<UserParameters> message =
@@ -503,11 +532,34 @@ int FindProperty(const char* function, const vexlo_message* port, const char* ke
   const Bag& bag = BagOf(*port);
   const auto found = bag.find(*wideKey);
   if (found == bag.end()) {
-    return Fail(VEXLO_E_NOT_FOUND, function, "no property of the key \"%.*s\"",
-                Shown(key, key_size), key);
+    return Fail(VEXLO_E_NOT_FOUND, function, "no property of the key %s",
+                Quoted(key, key_size).c_str());
   }
   *value = &found->second;
   return VEXLO_OK;
+}
+
+// What a kind (VEXLO_KIND_..., or VEXLO_KIND_EMPTY - 1 for a C++ caller's class) holds, as a
+// message tells it.
+const char* KindText(int kind) noexcept {
+  static constexpr const char* kTexts[] = {
+      "a node of a C++ caller's class",
+      "no value",
+      "a composite",
+      "an unsigned number",
+      "a signed number",
+      "a truth value",
+      "a text",
+      "a sequence of unsigned numbers",
+      "a sequence of texts",
+      "a value of any kind",
+      "a sequence of values of any kind",
+      "a dictionary",
+      "a sequence of composites",
+  };
+  static_assert(std::size(kTexts) == VEXLO_KIND_COMPOSITE_SEQUENCE + 3, "a text for every kind");
+  const int at = kind - VEXLO_KIND_EMPTY + 1;
+  return at >= 0 && at < static_cast<int>(std::size(kTexts)) ? kTexts[at] : "an unknown kind";
 }
 
 int KindOf(const AnyType& value) noexcept {
@@ -527,8 +579,8 @@ int FindScalar(const char* function, const vexlo_message* port, const char* key,
   if (int code = FindProperty(function, port, key, key_size, &value, wideKey)) return code;
   const int held = KindOf(*value);
   if (held != kind) {
-    return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" is of kind %d, not %d",
-                Shown(key, key_size), key, held, kind);
+    return Fail(VEXLO_E_KIND, function, "the property %s holds %s, not %s",
+                Quoted(key, key_size).c_str(), KindText(held), KindText(kind));
   }
   *scalar = static_cast<const ScalarType<T>*>(value->GetServiceType());
   return VEXLO_OK;
@@ -1442,8 +1494,8 @@ int VEXLO_CALL vexlo_property_get_node(const vexlo_message* port, const char* ke
     std::wstring wideKey;
     if (int code = FindProperty(function, port, key, key_size, &value, &wideKey)) return code;
     if (value->GetServiceType() == nullptr) {
-      return Fail(VEXLO_E_KIND, function, "the property \"%.*s\" holds no value",
-                  Shown(key, key_size), key);
+      return Fail(VEXLO_E_KIND, function, "the property %s holds no value",
+                  Quoted(key, key_size).c_str());
     }
     HandOut(EncodeTree(*value->GetServiceType(), form), bytes, size);
     return VEXLO_OK;
@@ -1514,5 +1566,28 @@ int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form
 int VEXLO_CALL vexlo_last_error_code(void) { return t_lastError.code; }
 
 const char* VEXLO_CALL vexlo_last_error_message(void) { return t_lastError.message; }
+
+const char* VEXLO_CALL vexlo_error_name(int code) {
+  switch (code) {
+#define VEXLO_NAME_OF(name) \
+  case name:                \
+    return #name;
+    VEXLO_NAME_OF(VEXLO_OK)
+    VEXLO_NAME_OF(VEXLO_E_ARGUMENT)
+    VEXLO_NAME_OF(VEXLO_E_UTF8)
+    VEXLO_NAME_OF(VEXLO_E_NO_MEMORY)
+    VEXLO_NAME_OF(VEXLO_E_KIND)
+    VEXLO_NAME_OF(VEXLO_E_NOT_FOUND)
+    VEXLO_NAME_OF(VEXLO_E_UNEQUAL_KEY_VALUE_COUNT)
+    VEXLO_NAME_OF(VEXLO_E_MALFORMED_TREE)
+    VEXLO_NAME_OF(VEXLO_E_MALFORMED_ENCODING)
+    VEXLO_NAME_OF(VEXLO_E_LIMIT_EXCEEDED)
+    VEXLO_NAME_OF(VEXLO_E_UNENCODABLE_TREE)
+    VEXLO_NAME_OF(VEXLO_E_INTERNAL)
+#undef VEXLO_NAME_OF
+    default:
+      return nullptr;
+  }
+}
 
 }  // extern "C"

@@ -226,7 +226,11 @@ VEXLO_C_API int VEXLO_CALL vexlo_property_count(const vexlo_message* port, size_
 VEXLO_C_API int VEXLO_CALL vexlo_property_key(const vexlo_message* port, size_t index,
                                               const char** key, size_t* size);
 /** \} */
-/** The kind of the value (VEXLO_KIND_...), VEXLO_KIND_EMPTY when there is none. */
+/** The kind of the value (VEXLO_KIND_...), VEXLO_KIND_EMPTY when there is none. The value's
+   node may bear a name of its own (a decoded tree may give it one): the kind and the getters
+   below see through it, and only vexlo_property_get_node keeps it, so a caller that must give
+   the same bytes back takes a value by vexlo_property_get_node and stores it by
+   vexlo_property_set_node. */
 VEXLO_C_API int VEXLO_CALL vexlo_property_kind(const vexlo_message* port, const char* key,
                                                size_t key_size, int* kind);
 /** The value of a property that holds one of that kind. */
@@ -271,8 +275,14 @@ VEXLO_C_API int VEXLO_CALL vexlo_property_remove(vexlo_message* port, const char
 /** The code of this thread's last failure, 0 before any. */
 VEXLO_C_API int VEXLO_CALL vexlo_last_error_code(void);
 /** What that failure was, in UTF-8: never null, empty before any failure, owned by the library
-   and valid until the next failing call on this thread. */
+   and valid until the next failing call on this thread. It is valid UTF-8 on one line, with no
+   control character, at most 511 bytes and cut between characters; input texts in it (keys,
+   names) are quoted, escaped and cut after their first characters with their whole length. */
 VEXLO_C_API const char* VEXLO_CALL vexlo_last_error_message(void);
+
+/** The name of a result code as this header defines it ("VEXLO_OK", "VEXLO_E_KIND", ...), a
+   static text; null for a number that is no code. Since version VEXLO_C_1.1 of the library. */
+VEXLO_C_API const char* VEXLO_CALL vexlo_error_name(int code);
 
 /** The flat buffer, since version VEXLO_C_1.1 of the library.
 

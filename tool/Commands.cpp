@@ -60,7 +60,21 @@ Tree Decode(const std::string& file, const WireLimits& limits) {
   if (std::string_view(bytes).substr(0, kBinaryMagic.size()) == kBinaryMagic) {
     return ServiceModel::DataTypes::DecodeBinary(bytes, limits);
   }
-  return ServiceModel::DataTypes::DecodeJson(bytes, limits);
+  try {
+    return ServiceModel::DataTypes::DecodeJson(bytes, limits);
+  } catch (const ServiceModel::ServiceException& refusal) {
+    // Input that does not even start as JSON's object is likely neither form (a file given by
+    // mistake): the refusal says so, with what the JSON reader saw.
+    const std::size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (refusal.GetCode() != ServiceModel::kMalformedEncoding ||
+        (start != std::string::npos && bytes[start] == '{')) {
+      throw;
+    }
+    throw ServiceModel::ServiceException(
+        L"neither the binary form (no \"VXTB\" header) nor JSON (" + refusal.GetDescription() +
+            L")",
+        refusal.GetSource().c_str(), refusal.GetCode());
+  }
 }
 
 std::string Encode(const ServiceType& tree, WireForm form) {

@@ -43,7 +43,7 @@ dump() {
 }
 
 # Each library with a class (or C struct) of its interface that its ABI must define. The C
-# interface's baseline holds its functions' symbol versions (VEXLO_C_1.0) too.
+# interface's baseline holds its functions' symbol versions (VEXLO_C_1.0, VEXLO_C_1.1) too.
 status=0
 for entry in VexloCommon:PortInfo ServiceModel:ServiceType VexloWire:WireLimits vexlo_c:vexlo_limits; do
   library=${entry%%:*}

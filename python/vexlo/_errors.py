@@ -1,19 +1,21 @@
 """VexloError and its kinds, one per code the C library gives."""
 from __future__ import annotations
 
-from typing import Dict, Type
+from typing import Dict, Optional, Type
 
 from . import _native
 
 
 class VexloError(Exception):
-    """A failure the C library reported: its code (VEXLO_E_... in vexlo_c.h) and message."""
+    """A failure the C library reported: its code, the code's name in vexlo_c.h
+    ("VEXLO_E_KIND", None for a number that is no code) and the message."""
 
     code = 0
 
     def __init__(self, code: int, message: str) -> None:
         super().__init__(message)
         self.code = code
+        self.name: Optional[str] = _native.error_name(code)
         self.message = message
 
     def __str__(self) -> str:

@@ -65,6 +65,7 @@ FUNCTIONS: Dict[str, Tuple[Any, Tuple[Any, ...]]] = {
     "vexlo_property_remove": (c_int, (_handle, *_key)),
     "vexlo_last_error_code": (c_int, ()),
     "vexlo_last_error_message": (c_char_p, ()),
+    "vexlo_error_name": (c_char_p, (c_int,)),
     "vexlo_decode_flat": (c_int, (c_char_p, c_size_t, c_int, c_int, POINTER(CLimits), _out_pointer,
                                   POINTER(c_size_t))),
     "vexlo_encode_flat": (c_int, (c_char_p, c_size_t, c_int, POINTER(CLimits), _out_pointer,
@@ -118,6 +119,12 @@ def last_error_message() -> str:
     """This thread's last failure's message, copied at once."""
     message = library.vexlo_last_error_message() or b""
     return message.decode("utf-8", "replace")
+
+
+def error_name(code: int) -> Optional[str]:
+    """The name vexlo_c.h gives a code ("VEXLO_E_KIND"); None for a number that is no code."""
+    name = library.vexlo_error_name(code)
+    return None if name is None else name.decode("utf-8")
 
 
 def copy_out(pointer: Optional[int], size: int) -> bytes:

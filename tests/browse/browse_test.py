@@ -3,7 +3,7 @@
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
-CASE is one of exchange, robustness, log, slots, deadlines, identifiers, ports, signals
+CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports, signals
 (Linux) and registry (the Windows server under Wine: --wrapper names the build's wine-run.sh).
 Every wait and loop is bounded, and every process started here is ended here.
 """
@@ -453,6 +453,64 @@ def case_slots(args):
         server.stop_cleanly()
 
 
+def case_flood(args):
+    """Idle connections opened forty at a time between the requests of a working client take
+    each other's slots, never the working client's: it is answered every time."""
+    server = Server(args, idle=SLOT_IDLE_SECONDS)
+    idle = []
+    try:
+        working, number = server.connect()
+        with working:
+            ask_nothing(working)
+            for _ in range(5):
+                for _ in range(40):
+                    idle.append(server.connect()[0])
+                ask_nothing(working)
+            server.wait_for(rf"connection {server.connections} opened")
+            evicted = [line for line in server.seen if "its slot given to" in line]
+            assert len(evicted) == len(idle) + 1 - 32, evicted[-3:]
+            assert all("it completed no request" in line for line in evicted), evicted[-3:]
+            assert number not in server.closed, server.seen[-20:]
+    finally:
+        for peer in idle:
+            peer.close()
+        server.stop_cleanly()
+
+
+def case_messages(args):
+    """Refusals say what failed, where, and what to do."""
+    with socket.socket() as held, tempfile.TemporaryDirectory() as empty:
+        held.bind(("127.0.0.1", 0))  # bound, never listening: a connection is refused
+        free = held.getsockname()[1]
+        server = Server(args)
+        try:
+            cases = [  # (program, arguments, exit code, stderr)
+                (args.server, ["--port", str(server.port)], 1,
+                 rf"vexlo-browsed: cannot listen on 127\.0\.0\.1:{server.port}: address already "
+                 r"in use \(--port 0 picks a free port\)"),
+                (args.server, ["--port", "0", "--idle-timeout", "abc"], 2,
+                 r'vexlo-browsed: bad --idle-timeout "abc": a whole number of seconds, 1 to 86400'),
+                (args.server, ["--port", "70000"], 2,
+                 r'vexlo-browsed: bad --port "70000": a port number, 0 to 65535'),
+                (args.server, ["--port", "0", "--sysfs-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --sysfs-root "[^"]*none": no such folder'),
+                (args.server, ["--port", "0", "--dev-root", os.path.join(empty, "none")], 2,
+                 r'vexlo-browsed: bad --dev-root "[^"]*none": no such folder'),
+                (args.client, ["--port", str(server.port), "--repeat", "0"], 2,
+                 r'browse_client: bad --repeat "0": a number of exchanges, 1 to 1000000'),
+                (args.client, ["--port", str(free)], 2,
+                 rf"browse_client: cannot connect to 127\.0\.0\.1:{free}: Connection refused "
+                 r"\(is vexlo-browsed running there, on that --port\?\)"),
+            ]
+            for program, arguments, code, stderr in cases:
+                done = subprocess.run([program, *arguments], capture_output=True, text=True,
+                                      timeout=CLIENT_SECONDS, stdin=subprocess.DEVNULL)
+                assert done.returncode == code, (arguments, done.returncode, done.stderr)
+                assert re.fullmatch(stderr + r"\n", done.stderr), (arguments, done.stderr)
+        finally:
+            server.stop_cleanly()
+
+
 def case_deadlines(args):
     """--idle-timeout bounds a silence, --frame-timeout one whole frame, and the log says
     which ended a connection."""
@@ -674,7 +732,8 @@ def case_registry(args):
 
 
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
-         "slots": case_slots, "deadlines": case_deadlines, "identifiers": case_identifiers,
+         "slots": case_slots, "flood": case_flood, "messages": case_messages,
+         "deadlines": case_deadlines, "identifiers": case_identifiers,
          "ports": case_ports, "signals": case_signals, "registry": case_registry}
 
 

@@ -123,11 +123,39 @@ static int failures = 0;
     }                                                                              \
   } while (0)
 
-/* A call that must fail with `code`, recording that code and a message holding `text`. */
+/* 1 when `message` reads as every message must: strict UTF-8 of at most 511 bytes, with no
+   control character (C0, DEL, C1). */
+static int clean_message(const char* message) {
+  const unsigned char* p = (const unsigned char*)message;
+  size_t length = 0;
+  while (p[length] != 0) {
+    unsigned long cp = p[length];
+    size_t size = cp < 0x80                  ? 1
+                  : cp >= 0xC2 && cp <= 0xDF ? 2
+                  : cp >= 0xE0 && cp <= 0xEF ? 3
+                  : cp >= 0xF0 && cp <= 0xF4 ? 4
+                                             : 0;
+    static const unsigned long least[] = {0, 0, 0x80, 0x800, 0x10000};
+    size_t k;
+    if (size == 0) return 0;
+    if (size > 1) cp &= 0x3Fu >> (size - 1);
+    for (k = 1; k < size; ++k) {
+      if ((p[length + k] & 0xC0) != 0x80) return 0;
+      cp = (cp << 6) | (p[length + k] & 0x3Fu);
+    }
+    if (cp < least[size] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return 0;
+    length += size;
+  }
+  return length <= 511;
+}
+
+/* A call that must fail with `code`, recording that code and a clean message holding `text`. */
 #define FAILS(call, code, text)                                                                    \
   do {                                                                                             \
     int code_ = (call);                                                                            \
     if (code_ != (code) || vexlo_last_error_code() != (code) ||                                    \
+        !clean_message(vexlo_last_error_message()) ||                                              \
         strstr(vexlo_last_error_message(), (text)) == NULL) {                                      \
       fprintf(stderr, "%s:%d: %s gave %d (last %d: \"%s\"); expected %d with \"%s\"\n", __FILE__,  \
               __LINE__, #call, code_, vexlo_last_error_code(), vexlo_last_error_message(), (code), \
@@ -529,11 +557,16 @@ static void test_errors(void) {
   FAILS(vexlo_property_get_u32(port, "\xE2\x9C", 2, &number), VEXLO_E_UTF8, "the key");
 
   /* Properties of another kind, or none. */
-  FAILS(vexlo_property_get_u32(port, "t", 1, &number), VEXLO_E_KIND, "is of kind 4, not 1");
+  FAILS(vexlo_property_get_u32(port, "t", 1, &number), VEXLO_E_KIND,
+        "the property \"t\" holds a text, not an unsigned number");
   FAILS(vexlo_property_get_i32(port, "t", 1, &integer), VEXLO_E_KIND, "vexlo_property_get_i32");
   FAILS(vexlo_property_get_bool(port, "t", 1, &flag), VEXLO_E_KIND, "vexlo_property_get_bool");
   OK(vexlo_property_set_u32(port, "u", 1, 1));
-  FAILS(vexlo_property_get_text(port, "u", 1, &text, &size), VEXLO_E_KIND, "is of kind 1, not 4");
+  FAILS(vexlo_property_get_text(port, "u", 1, &text, &size), VEXLO_E_KIND,
+        "holds an unsigned number, not a text");
+  OK(vexlo_property_set_node(port, "e", 1, VEXLO_BINARY, NULL, 0));
+  FAILS(vexlo_property_get_bool(port, "e", 1, &flag), VEXLO_E_KIND,
+        "holds no value, not a truth value");
   FAILS(vexlo_property_get_text(port, "missing", 7, &text, &size), VEXLO_E_NOT_FOUND,
         "no property of the key \"missing\"");
   FAILS(vexlo_property_remove(port, "missing", 7), VEXLO_E_NOT_FOUND, "vexlo_property_remove");
@@ -568,6 +601,103 @@ static void test_errors(void) {
   vexlo_message_free(port);
 }
 
+/* Input texts in messages: quoted and escaped as the library quotes them, cut after their
+   first characters with their length, and a message that outgrows the last error's room cut
+   between characters (FAILS checks each message for strict UTF-8 and control characters). */
+static void test_message_texts(void) {
+  static const char tag[] = "\xF3\xA0\x80\xA0"; /* U+E0020, shown as \u{E0020} */
+  static const char face[] = "\xF0\x9F\x98\x80";
+  static const char control_root[] =
+      "{\"kind\":\"CompositeType\",\"name\":\"a\\nb\\u001b[31m\",\"children\":[]}";
+  static char key[400];
+  static char root[800];
+  vexlo_message* port = NULL;
+  vexlo_message* untouched = NULL;
+  uint32_t number = 0;
+  size_t size;
+  size_t i;
+  int shift;
+  OK(vexlo_message_new(VEXLO_PORT_INFO, &port));
+
+  FAILS(vexlo_decode((const uint8_t*)control_root, sizeof control_root - 1, VEXLO_JSON, -1, NULL,
+                     &untouched),
+        VEXLO_E_MALFORMED_TREE, "the root \"a\\nb\\u{1B}[31m\" names none of the message classes");
+  for (i = 0; i < 300; ++i) key[i] = 'k';
+  FAILS(vexlo_property_get_u32(port, key, 300, &number), VEXLO_E_NOT_FOUND,
+        "kkkkkkkk\"... (300 characters)");
+
+  /* A root of 300 x U+00E9. */
+  size = 0;
+  memcpy(root, "{\"kind\":\"CompositeType\",\"name\":\"", 32);
+  size = 32;
+  for (i = 0; i < 300; ++i, size += 2) memcpy(root + size, "\xC3\xA9", 2);
+  memcpy(root + size, "\",\"children\":[]}", 16);
+  size += 16;
+  FAILS(vexlo_decode((const uint8_t*)root, size, VEXLO_JSON, -1, NULL, &untouched),
+        VEXLO_E_MALFORMED_TREE, "... (300 characters) names none");
+
+  /* Keys whose message passes 511 bytes, each shifted by a byte more, so that the cut falls
+     inside a four-byte character in some of them. */
+  for (shift = 0; shift < 4; ++shift) {
+    size = 0;
+    for (i = 0; i < (size_t)shift; ++i) key[size++] = 'a';
+    for (i = 0; i < 50; ++i, size += 4) memcpy(key + size, tag, 4);
+    for (i = 0; i < 14; ++i, size += 4) memcpy(key + size, face, 4);
+    FAILS(vexlo_property_get_u32(port, key, size, &number), VEXLO_E_NOT_FOUND,
+          "\\u{E0020}\\u{E0020}");
+  }
+  CHECK(untouched == NULL && number == 0);
+  vexlo_message_free(port);
+}
+
+/* A value whose node bears a name: the kind and getter see through it, and its node keeps it. */
+static void test_named_value(void) {
+  static const char named[] = "{\"kind\":\"ScalarType<unsigned int>\",\"name\":\"n\",\"value\":5}";
+  vexlo_message* port = NULL;
+  uint8_t* node = NULL;
+  size_t size = 0;
+  uint32_t number = 0;
+  int kind = 0;
+  OK(vexlo_message_new(VEXLO_PORT_INFO, &port));
+  OK(vexlo_property_set_node(port, "k", 1, VEXLO_JSON, (const uint8_t*)named, sizeof named - 1));
+  OK(vexlo_property_kind(port, "k", 1, &kind));
+  OK(vexlo_property_get_u32(port, "k", 1, &number));
+  CHECK(kind == VEXLO_KIND_UNSIGNED && number == 5);
+  OK(vexlo_property_get_node(port, "k", 1, VEXLO_JSON, &node, &size));
+  CHECK(same(node, size, named, sizeof named - 1));
+  vexlo_free(node);
+  vexlo_message_free(port);
+}
+
+/* Every code by its name, and none for a number that is no code. */
+static void test_error_names(void) {
+  static const struct {
+    int code;
+    const char* name;
+  } names[] = {
+      {VEXLO_OK, "VEXLO_OK"},
+      {VEXLO_E_ARGUMENT, "VEXLO_E_ARGUMENT"},
+      {VEXLO_E_UTF8, "VEXLO_E_UTF8"},
+      {VEXLO_E_NO_MEMORY, "VEXLO_E_NO_MEMORY"},
+      {VEXLO_E_KIND, "VEXLO_E_KIND"},
+      {VEXLO_E_NOT_FOUND, "VEXLO_E_NOT_FOUND"},
+      {VEXLO_E_UNEQUAL_KEY_VALUE_COUNT, "VEXLO_E_UNEQUAL_KEY_VALUE_COUNT"},
+      {VEXLO_E_MALFORMED_TREE, "VEXLO_E_MALFORMED_TREE"},
+      {VEXLO_E_MALFORMED_ENCODING, "VEXLO_E_MALFORMED_ENCODING"},
+      {VEXLO_E_LIMIT_EXCEEDED, "VEXLO_E_LIMIT_EXCEEDED"},
+      {VEXLO_E_UNENCODABLE_TREE, "VEXLO_E_UNENCODABLE_TREE"},
+      {VEXLO_E_INTERNAL, "VEXLO_E_INTERNAL"},
+      {-1, NULL},
+      {1, NULL},
+      {200, NULL},
+  };
+  size_t i;
+  for (i = 0; i < sizeof names / sizeof names[0]; ++i) {
+    const char* name = vexlo_error_name(names[i].code);
+    CHECK(names[i].name == NULL ? name == NULL : name != NULL && strcmp(name, names[i].name) == 0);
+  }
+}
+
 int main(void) {
   int c;
   CHECK(vexlo_last_error_code() == 0 && strcmp(vexlo_last_error_message(), "") == 0);
@@ -578,6 +708,9 @@ int main(void) {
   test_properties();
   test_ports();
   test_errors();
+  test_message_texts();
+  test_named_value();
+  test_error_names();
   vexlo_message_free(NULL);
   vexlo_free(NULL);
   CHECK(vexlo_message_class(NULL) == -1);

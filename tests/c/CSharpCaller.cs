@@ -64,6 +64,9 @@ static class Vexlo {
   // The message is UTF-8 owned by the library: read it, never free it.
   [DllImport(Library, CallingConvention = Cdecl)]
   public static extern IntPtr vexlo_last_error_message();
+  // The name of a code ("VEXLO_E_KIND"), a static text of the library; null for no code.
+  [DllImport(Library, CallingConvention = Cdecl)]
+  public static extern IntPtr vexlo_error_name(int code);
 
   public static byte[] Utf8(string text) { return Encoding.UTF8.GetBytes(text); }
   public static UIntPtr Size(byte[] bytes) { return (UIntPtr)bytes.Length; }
@@ -73,11 +76,18 @@ static class Vexlo {
     return copy;
   }
   public static string Text(IntPtr data, UIntPtr size) { return Encoding.UTF8.GetString(Bytes(data, size)); }
-  public static string LastError() {
-    IntPtr message = vexlo_last_error_message();
+  static string Terminated(IntPtr text) {
     int length = 0;
-    while (Marshal.ReadByte(message, length) != 0) ++length;
-    return Text(message, (UIntPtr)length);
+    while (Marshal.ReadByte(text, length) != 0) ++length;
+    return Text(text, (UIntPtr)length);
+  }
+  // The last failure as "VEXLO_E_...: message".
+  public static string LastError() {
+    return ErrorName(vexlo_last_error_code()) + ": " + Terminated(vexlo_last_error_message());
+  }
+  public static string ErrorName(int code) {
+    IntPtr name = vexlo_error_name(code);
+    return name == IntPtr.Zero ? "code " + code : Terminated(name);
   }
 }
 
@@ -193,8 +203,11 @@ static class CSharpCaller {
     IntPtr decoded;
     Check(Vexlo.vexlo_decode(garbage, Vexlo.Size(garbage), Vexlo.Binary, -1, IntPtr.Zero,
                              out decoded) == Vexlo.ErrorMalformedEncoding &&
-          Vexlo.vexlo_last_error_code() == Vexlo.ErrorMalformedEncoding && Vexlo.LastError() != "",
+          Vexlo.vexlo_last_error_code() == Vexlo.ErrorMalformedEncoding &&
+          Vexlo.LastError().StartsWith("VEXLO_E_MALFORMED_ENCODING: "),
           "bytes that encode no tree: " + Vexlo.LastError());
+    Check(Vexlo.ErrorName(Vexlo.Ok) == "VEXLO_OK" && Vexlo.ErrorName(1) == "code 1",
+          "the names of codes");
   }
 
   static int Main() {

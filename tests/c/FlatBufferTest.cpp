@@ -3,6 +3,7 @@
 // golden files, damaged ones and random messages; the layout as vexlo_c.h documents it, read
 // here by a reader of its own; and buffers that the library did not write, refused without a
 // read past their end (each held in memory of exactly its size, for AddressSanitizer).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -66,12 +67,14 @@ Outcome ByFlat(const std::string& bytes, int form = VEXLO_BINARY, int message_cl
   return flat.code != VEXLO_OK ? flat : FromFlat(flat.bytes, form);
 }
 
+// Every golden file's stem ("PortInfo-filled"), each with its .bin and .json.
 std::vector<std::string> GoldenStems() {
   std::vector<std::string> stems;
-  for (int c = 0; vexlo_class_name(c) != nullptr; ++c) {
-    stems.push_back(std::string(vexlo_class_name(c)) + "-default");
-    stems.push_back(std::string(vexlo_class_name(c)) + "-filled");
+  for (const auto& entry : std::filesystem::directory_iterator(VEXLO_GOLDEN_DIR)) {
+    if (entry.path().extension() == ".bin") stems.push_back(entry.path().stem().string());
   }
+  std::sort(stems.begin(), stems.end());
+  EXPECT_GE(stems.size(), 20u);
   return stems;
 }
 

@@ -60,6 +60,9 @@ class LibraryErrors(unittest.TestCase):
             (202, vexlo.MalformedTreeError,
              lambda: vexlo.decode(b'{"kind":"CompositeType","name":"Nobody","children":[]}'),
              "Nobody"),
+            (202, vexlo.MalformedTreeError,
+             lambda: vexlo.decode(b'{"kind":"CompositeType","name":"a\\nb\\u001b[1m","children":[]}'),
+             'the root "a\\nb\\u{1B}[1m" names none'),
             (203, vexlo.MalformedEncodingError, lambda: vexlo.decode(b"VXTB\x01"), "the input ends"),
             (203, vexlo.MalformedEncodingError, lambda: vexlo.decode(b""), "JSON"),
             (204, vexlo.LimitExceededError,
@@ -74,15 +77,19 @@ class LibraryErrors(unittest.TestCase):
                 self.assertIsInstance(raised.exception, vexlo.VexloError)
                 self.assertEqual(raised.exception.code, code)
                 self.assertIn(words, raised.exception.message)
+                self.assertFalse([c for c in raised.exception.message if ord(c) < 0x20])
                 self.assertEqual(str(raised.exception), f"{raised.exception.message} (code {code})")
 
     def test_every_code_of_the_header_has_its_error_class(self):
         with open(HEADER, encoding=UTF8) as f:
-            codes = {int(n) for n in re.findall(r"#define VEXLO_E_\w+ (\d+)", f.read())}
-        self.assertEqual(set(_errors.ERRORS), codes)
+            names = {int(n): name for name, n in re.findall(r"#define (VEXLO_E_\w+) (\d+)", f.read())}
+        self.assertEqual(set(_errors.ERRORS), set(names))
         for code, error_class in _errors.ERRORS.items():
             self.assertTrue(issubclass(error_class, vexlo.VexloError))
             self.assertEqual(error_class(code, "m").code, code)
+            self.assertEqual(error_class(code, "m").name, names[code])
+        self.assertEqual(vexlo.VexloError(0, "m").name, "VEXLO_OK")
+        self.assertIsNone(vexlo.VexloError(7, "m").name)
         self.assertTrue(issubclass(vexlo.NoMemoryError, MemoryError))
 
 
@@ -209,7 +216,7 @@ class DeclaredFunctions(unittest.TestCase):
                     c_type = re.match(r"(.*?)\s*\w+$", parameter).group(1).replace(" *", "*")
                     types.append(self.C_TYPES[c_type])
             declared[name] = (self.C_TYPES[returned.strip().replace(" *", "*")], tuple(types))
-        self.assertEqual(len(declared), 36)
+        self.assertEqual(len(declared), 37)
         self.assertEqual(list(declared), list(_native.FUNCTIONS))
         for name, (restype, argtypes) in declared.items():
             with self.subTest(function=name):

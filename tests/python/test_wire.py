@@ -1,11 +1,12 @@
 """Messages built in Python give the golden files' bytes, and the golden files give back the
 values; property values keep their node kind through both forms."""
+import os
 import unittest
 
 import vexlo
 from vexlo import I32, U32, Node
 
-from fixtures import FILLED, every_kind, golden
+from fixtures import FILLED, GOLDEN_DIR, every_kind, golden
 
 FORMS = ("binary", "json")
 
@@ -34,6 +35,22 @@ class GoldenFiles(unittest.TestCase):
                             self.assertEqual(decoded, message)
                             self.assertEqual(typed(decoded), typed(message))
                             self.assertEqual(vexlo.encode(decoded, form), data)
+
+    def test_every_golden_file_decodes_and_encodes_back_to_its_bytes(self):
+        names = sorted(n for n in os.listdir(GOLDEN_DIR) if n.endswith((".bin", ".json")))
+        self.assertIn("PortInfo-named.bin", names)
+        for name in names:
+            with self.subTest(name=name):
+                with open(os.path.join(GOLDEN_DIR, name), "rb") as f:
+                    data = f.read()
+                form = "binary" if name.endswith(".bin") else "json"
+                self.assertEqual(vexlo.encode(vexlo.decode(data), form), data)
+
+    def test_a_scalar_whose_node_has_a_name_comes_as_its_node(self):
+        port = vexlo.decode(golden(vexlo.PortInfo, "named", "binary"))
+        for key in ("Bool", "Int", "Text", "Unsigned"):
+            with self.subTest(key=key):
+                self.assertIsInstance(port.properties[key], Node)
 
     def test_a_form_is_read_as_told(self):
         data = golden(vexlo.CloseIn, "filled", "json")

@@ -33,6 +33,17 @@ inline std::unique_ptr<PortInfo> MakePort(unsigned int seed) {
   return port;
 }
 
+// A port whose values are scalars of each kind, each node bearing a name of its own, which a
+// binding that maps scalars to plain values could lose.
+inline std::unique_ptr<PortInfo> MakeNamedPort() {
+  auto port = std::make_unique<PortInfo>();
+  port->m_PropertyBag[L"Bool"] = AnyType(new ScalarType<bool>(true, L"flag"));
+  port->m_PropertyBag[L"Int"] = AnyType(new ScalarType<int>(-7, L"offset"));
+  port->m_PropertyBag[L"Text"] = AnyType(new ScalarType<std::wstring>(kWideText, L"label"));
+  port->m_PropertyBag[L"Unsigned"] = AnyType(new ScalarType<unsigned int>(5, L"n"));
+  return port;
+}
+
 inline void AddPort(BrowseResponseOut& response, std::unique_ptr<PortInfo> port) {
   response.m_PortCollection.push_back(port.get());
   port.release();

@@ -74,6 +74,16 @@ TYPED_TEST(DirectRoadTest, GoldenFilesAreTheDirectBytes) {
   }
 }
 
+// A port whose scalars bear names decodes directly and encodes back to the same bytes, names
+// and all.
+TEST(DirectRoadNamedTest, NamedScalarsKeepTheirNames) {
+  const std::string golden = ReadGolden("PortInfo-named.bin");
+  PortInfo port;
+  DecodeBinary(golden, port);
+  EXPECT_EQ(EncodeBinary(port), golden);
+  EXPECT_TRUE(Agree<PortInfo>(golden));
+}
+
 // Every cut of a golden file, and every byte of it replaced by a few telling values, decodes
 // alike by both roads as every class: the faults of the bytes, of the shape and their order.
 TYPED_TEST(DirectRoadTest, DamagedGoldenFilesAreRefusedAlike) {
