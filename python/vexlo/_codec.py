@@ -329,8 +329,9 @@ def encode(message: Message, form: Form = "binary") -> bytes:
         raise TypeError(f"encode takes a message, not {type(message).__name__}")
     try:
         flat = _fast(message)
-    except Exception:  # noqa: BLE001 - keys that do not sort, a text that is not Unicode:
-        # _checked finds the first fault in the order of the tree and refuses it as it must.
+    except Exception:
+        # Keys that do not sort, a text that is not Unicode, ...: _checked finds the first
+        # fault in the order of the tree and refuses it as it must.
         flat = None
     if flat is None:
         flat = _checked(message)
@@ -352,14 +353,13 @@ def encode(message: Message, form: Form = "binary") -> bytes:
         library.vexlo_free(data)
 
 
+# U32 and I32 made without the checks of their constructors: the library's words fit them.
 _new = int.__new__
-
-
 _TEXTS_AND_UNSIGNED = bytes([_FLAT_TEXT, _FLAT_UNSIGNED])
+_ValueOf = Callable[[int, int], PropertyValue]
 
 
-def _reader(texts: List[str], node_sizes: List[int], nodes: bytes) -> Callable[[int, int],
-                                                                               PropertyValue]:
+def _reader(texts: List[str], node_sizes: List[int], nodes: bytes) -> _ValueOf:
     """What gives a property's value from its kind byte and its word."""
     starts = [0]
     for size in node_sizes:
