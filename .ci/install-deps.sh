@@ -21,7 +21,7 @@ else
   # client and server).
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
   # The benchmarks' protobuf peer, and python3 for bench/compare and the checks of the headers
-  # and of the README's samples; xxd, which one of those samples runs.
+  # and of the documents' samples; xxd, which one of those samples runs.
   packages+=(libprotobuf-dev protobuf-compiler python3 xxd)
   # The Python package's wheel, built offline by Debian's pip, setuptools and wheel, and the
   # fresh venv that the wheel's check installs it into.

@@ -75,6 +75,30 @@ std::unique_ptr<BrowseService::BrowseStatusOut> BrowseStatus(unsigned int servic
 
 }  // namespace
 
+std::unique_ptr<BrowseService::BrowseResponseOut> BrowseResponse(const BrowseKey& key,
+                                                                 PortRecords ports) {
+  auto response = std::make_unique<BrowseService::BrowseResponseOut>();
+  for (std::unique_ptr<BrowseService::PortInfo>& port : ports) {
+    response->m_PortCollection.push_back(port.get());  // if this throws, `port` still owns it
+    port.release();
+  }
+  response->m_ServiceId = key.service;
+  response->m_SessionId = key.session;
+  response->m_BrowseId = key.browse;
+  return response;
+}
+
+std::vector<BrowseKey> RequestHandler::OpenBrowses() const {
+  std::vector<BrowseKey> open;
+  for (const auto& service : m_Services) {
+    for (const auto& session : service.second) {
+      for (unsigned int browse : session.second)
+        open.push_back({service.first, session.first, browse});
+    }
+  }
+  return open;
+}
+
 RequestHandler::RequestHandler(std::function<PortRecords()> findPorts)
     : m_FindPorts(std::move(findPorts)) {}
 
@@ -152,17 +176,11 @@ Replies RequestHandler::StartBrowse(std::string_view request) {
     return One(BrowseStatus(start.m_ServiceId, start.m_SessionId, start.m_BrowseId, code,
                             ErrorText(code, start.m_ServiceId, start.m_SessionId, 0)));
   }
-  auto response = std::make_unique<BrowseService::BrowseResponseOut>();
-  for (std::unique_ptr<BrowseService::PortInfo>& port : m_FindPorts()) {
-    response->m_PortCollection.push_back(port.get());  // if this throws, `port` still owns it
-    port.release();
-  }
+  PortRecords ports = m_FindPorts();
   const unsigned int browse = ++m_LastBrowse;
+  auto response = BrowseResponse({start.m_ServiceId, start.m_SessionId, browse}, std::move(ports));
   browses->insert(browse);
   ++m_Open;
-  response->m_ServiceId = start.m_ServiceId;
-  response->m_SessionId = start.m_SessionId;
-  response->m_BrowseId = browse;
   Replies replies =
       One(BrowseStatus(start.m_ServiceId, start.m_SessionId, browse, kOk, L"started"));
   replies.push_back(std::move(response));

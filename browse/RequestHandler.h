@@ -26,6 +26,25 @@ enum StatusCode : unsigned int {
 };
 
 using PortRecords = std::vector<std::unique_ptr<BrowseService::PortInfo>>;
+
+// One open browse, by the identifiers its replies carry.
+struct BrowseKey {
+  unsigned int service = 0;
+  unsigned int session = 0;
+  unsigned int browse = 0;
+  bool operator<(const BrowseKey& other) const {
+    if (service != other.service) return service < other.service;
+    if (session != other.session) return session < other.session;
+    return browse < other.browse;
+  }
+  bool operator==(const BrowseKey& other) const {
+    return service == other.service && session == other.session && browse == other.browse;
+  }
+};
+
+// The BrowseResponseOut of `key` that holds `ports`.
+std::unique_ptr<BrowseService::BrowseResponseOut> BrowseResponse(const BrowseKey& key,
+                                                                 PortRecords ports);
 using Replies = std::vector<std::unique_ptr<ServiceModel::StubProxy::UserParameters>>;
 
 class RequestHandler {
@@ -40,6 +59,9 @@ class RequestHandler {
   // (PeekRootName) and read by the direct road. Throws std::invalid_argument for a root that
   // names no request, ServiceException for bytes that are no such request.
   Replies Handle(std::string_view request);
+
+  // The browses open now, in order: started and neither stopped nor closed since.
+  std::vector<BrowseKey> OpenBrowses() const;
 
  private:
   using Browses = std::set<unsigned int>;

@@ -3,11 +3,21 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 #include "service_model/internal/Utf8.h"
 
 namespace VexloBrowse {
+
+bool operator==(const SerialPort& a, const SerialPort& b) {
+  auto fields = [](const SerialPort& p) {
+    return std::tie(p.name, p.systemLocation, p.deviceClass, p.description, p.driver,
+                    p.manufacturer, p.product, p.serialNumber, p.vendorId, p.productId,
+                    p.interfaceNumber, p.usbLocation, p.byId);
+  };
+  return fields(a) == fields(b);
+}
 
 using ServiceModel::DataTypes::AnyType;
 using ServiceModel::DataTypes::ScalarType;
@@ -132,12 +142,16 @@ std::wstring SystemText(std::string_view bytes) {
   return text;
 }
 
-std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
-    std::vector<SerialPort> ports) {
+void SortPorts(std::vector<SerialPort>& ports) {
   std::sort(ports.begin(), ports.end(), [](const SerialPort& a, const SerialPort& b) {
     return std::make_pair(SplitNumber(a.name), a.name) <
            std::make_pair(SplitNumber(b.name), b.name);
   });
+}
+
+std::vector<std::unique_ptr<BrowseService::PortInfo>> MakePortRecords(
+    std::vector<SerialPort> ports) {
+  SortPorts(ports);
   std::vector<std::unique_ptr<BrowseService::PortInfo>> records;
   for (const SerialPort& port : ports) {
     auto record = std::make_unique<BrowseService::PortInfo>();

@@ -37,6 +37,9 @@ struct SerialPort {
   std::wstring byId;         // /dev/serial/by-id/usb-...-if00-port0
 };
 
+bool operator==(const SerialPort& a, const SerialPort& b);
+inline bool operator!=(const SerialPort& a, const SerialPort& b) { return !(a == b); }
+
 // Bounds on what the system may make the server read.
 constexpr std::size_t kMaxPorts = 4096;
 constexpr std::size_t kMaxTextBytes = 256;
@@ -82,6 +85,9 @@ void ReadDeviceStrings(const DeviceStrings& strings, SerialPort& port);
 // such as \Device\USBSER000; in any case): usbser is acm, BthModem bluetooth; other drivers of a
 // USB device are usb-serial, the rest serial.
 std::wstring WindowsDeviceClass(const std::wstring& driver, bool usb);
+
+// `ports` ordered by name with the numbers in it compared as numbers (ttyS2 before ttyS10).
+void SortPorts(std::vector<SerialPort>& ports);
 
 // The port records of `ports`, ordered by name with the numbers in it compared as numbers
 // (ttyS2 before ttyS10): PortName, PortNumber (where the name ends in a number that fits an

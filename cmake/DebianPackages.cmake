@@ -96,13 +96,13 @@ string(CONCAT CPACK_DEBIAN_CINTERFACEDEVELOPMENT_DESCRIPTION
   "VexloCommon::vexlo_c of the VexloCommon package.")
 
 # Every package carries the release's changelog, in Debian's format, and the copyright file in
-# its own folder below /usr/share/doc, the -dev package also the README, the wire forms'
-# document and the API reference (html/); vexlo-tree carries its manual page. Debian keeps both
+# its own folder below /usr/share/doc, the -dev package also the README, the guides of docs/ and
+# the API reference (html/); vexlo-tree carries its manual page. Debian keeps both
 # compressed with gzip -9n: no file name or time stamp in the header, so that the same text
 # always compresses to the same bytes.
 if(VEXLO_DEBIAN_DOCS)
   set(_vexlo_debian ${PROJECT_BINARY_DIR}/debian)
-  find_program(VEXLO_GZIP gzip REQUIRED)
+  vexlo_require_program(VEXLO_GZIP PACKAGE gzip NAMES gzip)
   function(vexlo_gzip_configured template output)
     configure_file(${template} ${output} @ONLY)
     execute_process(COMMAND ${VEXLO_GZIP} -9nc INPUT_FILE ${output} OUTPUT_FILE ${output}.gz

@@ -31,8 +31,9 @@ endif()
 # The loader of the toolchain's arch: Debian's wine64 installs /usr/lib/wine/wine64 and puts no
 # command on the PATH. One wineserver serves both arches: /usr/bin/wineserver runs the 64-bit
 # one when wine64 is installed, and that one serves 32-bit prefixes too.
-find_program(WINE_EXECUTABLE ${VEXLO_WINE_LOADER} PATHS /usr/lib/wine REQUIRED)
-find_program(WINESERVER_EXECUTABLE wineserver REQUIRED)
+vexlo_require_program(WINE_EXECUTABLE PACKAGE ${VEXLO_WINE_PACKAGE} NAMES ${VEXLO_WINE_LOADER}
+                      PATHS /usr/lib/wine WINDOWS)
+vexlo_require_program(WINESERVER_EXECUTABLE PACKAGE wine NAMES wineserver WINDOWS)
 set(WINE_ARCH ${VEXLO_WINE_ARCH})
 
 # Folders of the shared C++ runtime DLLs, as the compiler itself finds them.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Debian packages as a user gets them: `cmake --workflow --preset package` builds them into
-# build/package/; lintian must find no error in any of them (its warnings are listed in the
-# README); their names, versions and dependencies must be those the README gives, and apt must
+# build/package/; lintian must find no error in any of them (its warnings are listed in
+# docs/packages.md); their names, versions and dependencies must be those it gives, and apt must
 # be able to install the five together. Then all five are unpacked into a scratch root: the
-# -dev package must hold the README, the wire document and the API reference (html/), the
-# manual page's SEE ALSO must name
+# -dev package must hold the README, the guides and the API reference (html/), the manual page's
+# SEE ALSO must name
 # files the packages hold, and
 # .ci/checks/41-package.sh checks its usr/ as an installed prefix: headers that stand alone,
 # consumers built with find_package and with pkg-config, with g++ and clang++, and run against
@@ -68,10 +68,10 @@ for deb in "${debs[@]}"; do
 done
 
 echo "-- documents"
-# The -dev package carries the README and the wire document as they stand in the tree, and the
+# The -dev package carries the README and the guides as they stand in the tree, and the
 # manual page's SEE ALSO names files that the packages hold.
 docs=$work/root/usr/share/doc/libvexlocommon-dev
-for document in README.md docs/wire-format.md; do
+for document in README.md docs/*.md; do
   packed=$docs/$(basename "$document").gz
   [[ -f $packed ]] || fail "libvexlocommon-dev lacks ${packed#"$work/root"}"
   gzip -dc "$packed" | cmp -s - "$document" || fail "${packed#"$work/root"} is not $document"

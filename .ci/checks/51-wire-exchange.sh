@@ -2,7 +2,8 @@
 # The wire is the same on all platforms: the Windows vexlo-browsed of each arch (from the MinGW
 # trees that 50-mingw.sh built, build/mingw and build/mingw64, run under Wine with the tree's
 # private prefix) answers the Linux browse_client (from the dev tree of the README's test
-# command), with the serial ports the test writes into Wine's registry; then the Windows server
+# command), with the serial ports the test writes into Wine's registry, and tells an open browse
+# when another process adds or deletes one; then the Windows server
 # shrugs off bad clients as the Linux one does: a log nobody reads or whose reader went away,
 # clients that hold every slot, both deadlines, and a thousand exchanges on one connection.
 # Other trees: VEXLO_MINGW_TREE (one Windows tree), VEXLO_LINUX_TREE.
@@ -16,7 +17,7 @@ for mingw in ${VEXLO_MINGW_TREE:-build/mingw build/mingw64}; do
   echo "-- ${mingw}"
   wrapper="${mingw}/wine-run.sh"
   cmake --build "${mingw}" --target vexlo-browsed wine-prefix
-  for case in registry exchange robustness log slots deadlines identifiers; do
+  for case in registry registry-updates exchange robustness log slots deadlines identifiers; do
     timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
       --server "${mingw}/bin/vexlo-browsed.exe" --client "${linux}/bin/browse_client"
   done

@@ -4,13 +4,14 @@
 # build/package-mingw64/. Each must hold exactly the DLLs, their C++ runtime (with the arch's
 # libgcc DLL), vexlo-tree.exe, vexlo-browsed.exe (the browse server), the self-contained
 # vexlo_c.dll, the import libraries (vexlo_c.lib for MSVC among them), the CMake packages, the
-# headers, and in doc/ the README, the wire document, the copyright file and the API reference
+# headers, and in doc/ the README, the guides of docs/, the copyright file and the API reference
 # (html/). Unpacked, tests/consumer builds against it with the MinGW-w64
 # toolchain of its arch through find_package(VexloCommon) and runs under the Wine of that arch
 # with the zip's bin/ as the only folder it finds DLLs in, and so do the zip's vexlo-tree.exe
 # and the C test built by clang in MSVC mode against the zip's vexlo_c.lib. Wine runs with the wrapper and prefix of the arch's mingw
 # tree (build/mingw or build/mingw64, made by 50-mingw.sh; made here when missing). Last, the
-# README's lines for running a program of one's own against the zip under Wine run as written.
+# lines of docs/windows.md for running a program of one's own against the zip under Wine run as
+# written.
 #   52-mingw-zip.sh [preset...]   those alone (default: package-mingw package-mingw64)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -75,10 +76,11 @@ check_zip() {
   cmake -DHEADER=c/vexlo_c.h -DDEF=c/vexlo_c.def -DMAP=c/vexlo_c.map -DLIBRARY="$root/bin/vexlo_c.dll" \
     -DOBJDUMP="$triplet-objdump" -P tests/c/ExportCheck.cmake
   python3 tests/consumer/check_headers.py --installed "$root/include/VexloCommon"
-  expected="README.md copyright.txt wire-format.md"
+  # The README and every guide of docs/, side by side, and the terms.
+  expected=$(printf '%s\n' README.md copyright.txt docs/*.md | sed 's|^docs/||' | LC_ALL=C sort | xargs)
   [[ $(listing doc) == "$expected" ]] || fail "doc/ holds $(listing doc); expected $expected"
   local document copy
-  for document in README.md docs/wire-format.md cmake/debian/copyright; do
+  for document in README.md docs/*.md cmake/debian/copyright; do
     copy=$root/doc/$(basename "$document")
     [[ $document == */copyright ]] && copy=$root/doc/copyright.txt
     cmp -s "$copy" "$document" || fail "${copy#"$root/"} is not $document"
@@ -157,10 +159,11 @@ PYTHON
   printed=$(VEXLO_WINE_PATH=$root/bin "$wine_run" "$work/msvc.exe" | tr -d '\r')
   [[ $printed == "all checks passed" ]] || fail "the MSVC-mode program against the zip: $printed"
 
-  echo "-- the README's lines for a program of one's own, on the unpacked zip"
-  # In $work, beside the unpacked folder: the README's Usage program is written there as main.cpp,
-  # built against the zip and run under a Wine prefix of its own, made as the README says.
-  python3 tests/docs/check_samples.py README.md --group "$group" --workdir "$work"
+  echo "-- docs/windows.md's lines for a program of one's own, on the unpacked zip"
+  # In $work, beside the unpacked folder: the README's C++ example is written there as main.cpp,
+  # built against the zip and run under a Wine prefix of its own, made as docs/windows.md says.
+  python3 tests/docs/check_samples.py docs/windows.md --files-from README.md --group "$group" \
+    --workdir "$work"
 
   # Wine's own processes end before the unpacked zip is removed.
   WINEPREFIX="$(realpath "$tree")/wineprefix" timeout 60 wineserver -w

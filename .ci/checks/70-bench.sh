@@ -21,3 +21,9 @@ if [[ -x build/asan/bin/vexlo_bench ]]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1 \
     build/asan/bin/vexlo_bench --benchmark_min_time=0.001 --benchmark_filter='/1$|Flat'
 fi
+
+# The browse server's cost of one change (bench/browse_updates.py), a small run so that the
+# script does not rot: under a second, with the server the test command built (figures are
+# taken from a Release build, docs/benchmarks.md).
+python3 bench/browse_updates.py --server build/dev/bin/vexlo-browsed --browses 64 \
+  --connections 4 --changes 4

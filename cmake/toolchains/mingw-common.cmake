@@ -11,6 +11,8 @@ if(VEXLO_MINGW_ARCH STREQUAL "i686")
   set(VEXLO_WINE_ARCH win32)
   # /usr/bin/wine, which runs the 32-bit loader of Debian's wine32.
   set(VEXLO_WINE_LOADER wine)
+  set(VEXLO_WINE_PACKAGE wine32:i386)
+  set(VEXLO_MINGW_PACKAGE g++-mingw-w64-i686-posix)
   # MSVC-mode callers and import libraries of the C interface (clang-cl, llvm-dlltool). Only
   # 32-bit x86 has a second calling convention, stdcall, for its callers to be built with.
   set(VEXLO_MSVC_TARGET i686-pc-windows-msvc)
@@ -23,6 +25,8 @@ elseif(VEXLO_MINGW_ARCH STREQUAL "x86_64")
   set(VEXLO_WINE_ARCH win64)
   # Debian's wine64 puts its loader in /usr/lib/wine and no command on the PATH.
   set(VEXLO_WINE_LOADER wine64)
+  set(VEXLO_WINE_PACKAGE wine64)
+  set(VEXLO_MINGW_PACKAGE g++-mingw-w64-x86-64-posix)
   set(VEXLO_MSVC_TARGET x86_64-pc-windows-msvc)
   set(VEXLO_DLLTOOL_MACHINE i386:x86-64)
   set(VEXLO_WINDOWS_STDCALL OFF)
@@ -36,6 +40,12 @@ set(MINGW_TRIPLET ${VEXLO_MINGW_ARCH}-w64-mingw32)
 set(CMAKE_C_COMPILER   ${MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER  ${MINGW_TRIPLET}-windres)
+# Without the cross compiler CMake would only say that it found no C compiler: name the package.
+find_program(VEXLO_MINGW_CXX ${CMAKE_CXX_COMPILER})
+if(NOT VEXLO_MINGW_CXX)
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} is missing: install ${VEXLO_MINGW_PACKAGE}, "
+                      "or run .ci/install-deps.sh --windows")
+endif()
 
 # Search headers/libraries/packages only in the target sysroot, programs only on the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLET})

@@ -3,8 +3,10 @@
 
     browse_test.py CASE --server PATH --client PATH [--wrapper PATH]
 
-CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports, signals
-(Linux) and registry (the Windows server under Wine: --wrapper names the build's wine-run.sh).
+CASE is one of exchange, robustness, log, slots, flood, messages, deadlines, identifiers, ports,
+signals, updates, unread, netlink (Linux) and registry, registry-updates (the Windows server under
+Wine: --wrapper names the build's wine-run.sh). netlink runs itself again in a private network
+namespace and exits with 77 (skipped) where that is not permitted.
 Every wait and loop is bounded, and every process started here is ended here.
 """
 
@@ -14,6 +16,7 @@ import os
 import queue
 import re
 import select
+import shutil
 import signal
 import socket
 import struct
@@ -349,6 +352,120 @@ def receive_root(peer):
     return body[7:7 + size].decode("utf-8")
 
 
+class Reader:
+    """Reads the binary wire form of a reply (docs/wire-format.md) into nested tuples:
+    (kind tag, name, value), a composite's value its children, a dictionary's (keys, values)."""
+
+    def __init__(self, data):
+        self.data, self.at = data, 0
+
+    def byte(self):
+        self.at += 1
+        return self.data[self.at - 1]
+
+    def varint(self):
+        value, shift = 0, 0
+        while True:
+            byte = self.byte()
+            value |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                return value
+
+    def text(self):
+        size = self.varint()
+        self.at += size
+        return self.data[self.at - size:self.at].decode("utf-8")
+
+    def node(self):
+        tag = self.byte()
+        return self.body(tag, self.text())
+
+    def body(self, tag, name):
+        if tag == 1:
+            return (tag, name, [self.node() for _ in range(self.varint())])
+        if tag in (2, 3):
+            return (tag, name, self.varint())
+        if tag == 4:
+            return (tag, name, bool(self.byte()))
+        if tag == 5:
+            return (tag, name, self.text())
+        if tag == 6:
+            return (tag, name, [self.varint() for _ in range(self.varint())])
+        if tag == 7:
+            return (tag, name, [self.text() for _ in range(self.varint())])
+        if tag == 8:
+            return (tag, name, self.node() if self.byte() else None)
+        if tag == 9:
+            return (tag, name, [self.body(8, self.text()) for _ in range(self.varint())])
+        if tag == 10:
+            parts = self.byte()
+            keys = self.node() if parts & 1 else None
+            return (tag, name, (keys, self.node() if parts & 2 else None))
+        if tag == 11:
+            if self.byte():
+                self.text()
+            return (tag, name, [self.body(1, self.text()) for _ in range(self.varint())])
+        raise AssertionError(f"tag {tag}")
+
+
+def receive_reply(peer):
+    """The next reply: (root name, {scalar member: value}, [port property bags])."""
+    (length,) = struct.unpack(">I", receive_exactly(peer, 4))
+    body = receive_exactly(peer, length)
+    assert body[:5] == b"VXTB\x01", body[:16]
+    _, name, children = Reader(body[5:]).node()
+    members = {child[1]: child[2] for child in children if child[0] in (2, 5)}
+    bags = []
+    for child in children:
+        if child[0] == 11:  # the port collection: each record's first child is its bag
+            for _, _, record in child[2]:
+                keys, values = record[0][2]
+                bags.append({key: wrapped[2][2] for key, wrapped in zip(keys[2], values[2])})
+    return name, members, bags
+
+
+def open_browse(server, seconds=1):
+    """A connection of ours with one browse open; the socket, its number, the browse's
+    identifiers and the ports of its first response."""
+    peer, number = server.connect()
+    peer.sendall(request_frame("ServiceCreateIn", ("ServiceId", 0),
+                               ("ServiceSpecification", "<service/>")))
+    name, status, _ = receive_reply(peer)
+    assert name == "ServerStatusOut", name
+    service = status["ServiceId"]
+    peer.sendall(request_frame("SessionOpenIn", ("ServiceId", service), ("SessionId", 0),
+                               ("SessionConfiguration", "<session/>")))
+    name, status, _ = receive_reply(peer)
+    assert name == "SessionStatusOut" and status["StatusCode"] == 0, status
+    session = status["SessionId"]
+    peer.sendall(request_frame("StartBrowseIn", ("ServiceId", service), ("SessionId", session),
+                               ("BrowseId", 0), ("BrowseParameters", "<browse/>")))
+    name, status, _ = receive_reply(peer)
+    assert name == "BrowseStatusOut" and status["BrowseStatus"] == "started", status
+    ids = (service, session, status["BrowseId"])
+    return peer, number, ids, expect_update(peer, ids, seconds)
+
+
+def expect_update(peer, ids, seconds):
+    """The ports of the BrowseResponseOut of browse `ids` that comes within `seconds`."""
+    peer.settimeout(seconds)
+    try:
+        name, members, bags = receive_reply(peer)
+    finally:
+        peer.settimeout(IDLE_SECONDS + 10)
+    assert name == "BrowseResponseOut", (name, members)
+    got = (members["ServiceId"], members["SessionId"], members["BrowseId"])
+    assert got == ids, f"a response for {got}, not {ids}"
+    return bags
+
+
+def expect_nothing(peer, seconds):
+    """Nothing arrives for `seconds`, and the connection stays open."""
+    ready = select.select([peer], [], [], seconds)[0]
+    assert not ready, f"something arrived: {peer.recv(4096)[:64]!r}"
+
+
 def case_log(args):
     """A log nobody reads never holds the server up, and a reader that went away never ends it."""
     print("-- thousands of connections with the log unread")
@@ -490,6 +607,8 @@ def case_messages(args):
                  r"in use \(--port 0 picks a free port\)"),
                 (args.server, ["--port", "0", "--idle-timeout", "abc"], 2,
                  r'vexlo-browsed: bad --idle-timeout "abc": a whole number of seconds, 1 to 86400'),
+                (args.server, ["--port", "0", "--settle", "1e3"], 2,
+                 r'vexlo-browsed: bad --settle "1e3": a whole number of milliseconds, 0 to 60000'),
                 (args.server, ["--port", "70000"], 2,
                  r'vexlo-browsed: bad --port "70000": a port number, 0 to 65535'),
                 (args.server, ["--port", "0", "--sysfs-root", os.path.join(empty, "none")], 2,
@@ -589,6 +708,30 @@ def case_identifiers(args):
             server.stop_cleanly()
 
 
+def tree_folder(root, path):
+    os.makedirs(os.path.join(root, path), exist_ok=True)
+
+
+def tree_link(root, path, target):
+    """A relative symbolic link at `path` to `target`, both within `root`, as sysfs has them."""
+    os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+    at = os.path.join(root, path)
+    os.symlink(os.path.relpath(os.path.join(root, target), os.path.dirname(at)), at)
+
+
+def tree_attribute(root, path, data):
+    with open(os.path.join(root, path), "wb") as out:
+        out.write(data)
+
+
+def tree_device(root, path, subsystem, driver=None):
+    tree_folder(root, path)
+    tree_link(root, f"{path}/subsystem", f"bus/{subsystem}")
+    if driver:
+        tree_folder(root, f"bus/{subsystem}/drivers/{driver}")
+        tree_link(root, f"{path}/driver", f"bus/{subsystem}/drivers/{driver}")
+
+
 def make_trees(sysfs, dev):
     """A sysfs tree and a dev tree laid out as Linux lays them: a plain 8250 port (older layout,
     the tty's device is the hardware), a PNP port behind serial-base port and ctrl devices
@@ -596,24 +739,16 @@ def make_trees(sysfs, dev):
     link; a manufacturer that is no UTF-8), a CDC ACM modem (the tty's device is the
     interface), two terminals without a device and a port whose device vanished."""
     def folder(path):
-        os.makedirs(os.path.join(sysfs, path), exist_ok=True)
+        tree_folder(sysfs, path)
 
     def link(path, target, root=sysfs):
-        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-        os.symlink(os.path.relpath(os.path.join(root, target),
-                                   os.path.dirname(os.path.join(root, path))),
-                   os.path.join(root, path))
+        tree_link(root, path, target)
 
     def attribute(path, data):
-        with open(os.path.join(sysfs, path), "wb") as out:
-            out.write(data)
+        tree_attribute(sysfs, path, data)
 
     def device(path, subsystem, driver=None):
-        folder(path)
-        link(f"{path}/subsystem", f"bus/{subsystem}")
-        if driver:
-            folder(f"bus/{subsystem}/drivers/{driver}")
-            link(f"{path}/driver", f"bus/{subsystem}/drivers/{driver}")
+        tree_device(sysfs, path, subsystem, driver)
 
     device("devices/platform/serial8250", "platform", "serial8250")
     pnp = "devices/pnp0/00:0a"
@@ -684,6 +819,227 @@ def case_ports(args):
         assert browse_ports(args, "--sysfs-root", sysfs, "--dev-root", dev) == []
 
 
+USB_HOST = "devices/pci0000:00/0000:00:14.0/usb1"
+
+
+def lay_usb_port(sysfs, name, position, product):
+    """A USB adapter as it appears: its device's folders and attributes first, then the tty
+    class entry, built aside and renamed into place in one step."""
+    device = f"{USB_HOST}/1-{position}"
+    tree_device(sysfs, device, "usb", "usb")
+    for attribute, data in [("idVendor", b"0403\n"), ("idProduct", b"6015\n"),
+                            ("product", product.encode() + b"\n")]:
+        tree_attribute(sysfs, f"{device}/{attribute}", data)
+    tree_device(sysfs, f"{device}/1-{position}:1.0", "usb", "ftdi_sio")
+    tree_attribute(sysfs, f"{device}/1-{position}:1.0/bInterfaceNumber", b"00\n")
+    tree_device(sysfs, f"{device}/1-{position}:1.0/{name}", "usb-serial", "ftdi_sio")
+    # Beside class/tty, at its depth: the relative link still points right once renamed.
+    tree_link(sysfs, f"class/staging/{name}/device", f"{device}/1-{position}:1.0/{name}")
+    os.rename(os.path.join(sysfs, "class", "staging", name),
+              os.path.join(sysfs, "class", "tty", name))
+
+
+def remove_usb_port(sysfs, name, position):
+    """The tty class entry goes first, then the device."""
+    shutil.rmtree(os.path.join(sysfs, "class", "tty", name))
+    shutil.rmtree(os.path.join(sysfs, USB_HOST, f"1-{position}"))
+
+
+def port_names(bags):
+    return [bag["PortName"] for bag in bags]
+
+
+def case_updates(args):
+    """Open browses are told each change of the ports, coalesced over --settle, and nothing
+    else; a watcher may stay silent past --idle-timeout."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        before = ["ttyACM0", "ttyS2", "ttyS10", "ttyUSB0"]
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "1",
+                        idle=DEADLINE_IDLE_SECONDS)
+        try:
+            server.wait_for(r"^watching: .*changes in .*class/tty.*, rescan every 1 s$")
+            first, _, first_ids, ports_now = open_browse(server)
+            second, _, second_ids, _ = open_browse(server)
+            assert port_names(ports_now) == before, ports_now
+            watchers = [(first, first_ids), (second, second_ids)]
+
+            print("-- a USB port laid, a property changed, the port removed")
+            lay_usb_port(sysfs, "ttyUSB1", 3, "Second Cable")
+            for peer, ids in watchers:
+                got = expect_update(peer, ids, 5)
+                assert port_names(got) == before + ["ttyUSB1"], got
+                assert got[-1]["Product"] == "Second Cable" and got[-1]["ProductId"] == 0x6015
+            server.wait_for(r"^ports changed: \+ttyUSB1, 2 browses told$")
+            # Seen by the rescan alone: nothing watched changed.
+            tree_attribute(sysfs, f"{USB_HOST}/1-3/product", b"Renamed Cable\n")
+            for peer, ids in watchers:
+                got = expect_update(peer, ids, 5)
+                assert port_names(got) == before + ["ttyUSB1"], got
+                assert got[-1]["Product"] == "Renamed Cable", got[-1]
+            server.wait_for(r"^ports changed: ~ttyUSB1, 2 browses told$")
+            remove_usb_port(sysfs, "ttyUSB1", 3)
+            for peer, ids in watchers:
+                assert port_names(expect_update(peer, ids, 5)) == before
+
+            print("-- nothing while nothing changes, past --idle-timeout")
+            for peer, _ in watchers:
+                expect_nothing(peer, 2.5 if peer is first else 0)
+            assert not server.closed, server.seen[-5:]
+
+            print("-- nothing after StopBrowseIn, while the other browse is told")
+            service, session, browse = first_ids
+            first.sendall(request_frame("StopBrowseIn", ("ServiceId", service),
+                                        ("SessionId", session), ("BrowseId", browse)))
+            lay_usb_port(sysfs, "ttyUSB1", 3, "Second Cable")
+            name, status, _ = receive_reply(first)
+            assert name == "BrowseStatusOut" and status["BrowseStatus"] == "stopped", status
+            assert port_names(expect_update(second, second_ids, 5)) == before + ["ttyUSB1"]
+            server.wait_for(r"^ports changed: \+ttyUSB1, 1 browse told$")
+            expect_nothing(first, 1.5)
+            print("-- a connection with no browse open is idle again")
+            number = server.connections - 1
+            server.wait_for(rf"connection {number} closed: silent for", seconds=10)
+            first.close()
+            second.close()
+        finally:
+            server.stop_cleanly()
+
+    print("-- ten changes within --settle: one response")
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
+                        "--settle", "1000")
+        try:
+            server.wait_for(r"^watching: .*, no rescan$")
+            peer, _, ids, _ = open_browse(server)
+            with peer:
+                for number in range(20, 30):
+                    tree_link(sysfs, f"class/staging/ttyS{number}/device",
+                              "devices/platform/serial8250")
+                for number in range(20, 30):  # some 10 ms apart, well within the settle time
+                    os.rename(os.path.join(sysfs, "class", "staging", f"ttyS{number}"),
+                              os.path.join(sysfs, "class", "tty", f"ttyS{number}"))
+                    time.sleep(0.01)
+                got = expect_update(peer, ids, 5)
+                assert len(got) == 4 + 10, port_names(got)
+                expect_nothing(peer, 1.5)
+                server.wait_for(r"^ports changed: \+ttyS20 (\+ttyS2\d ){8}\+ttyS29, 1 browse told$")
+        finally:
+            server.stop_cleanly()
+
+
+SKIPPED = 77  # the exit code CTest takes for a skipped test
+NETLINK_KOBJECT_UEVENT = 15
+KERNEL_GROUP = 1
+
+
+def loopback_up():
+    """Brings up `lo` of a new network namespace (SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP)."""
+    import fcntl
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as probe:
+        request = struct.pack("16sh14x", b"lo", 0)
+        flags = struct.unpack("16sh14x", fcntl.ioctl(probe, 0x8913, request))[1]
+        fcntl.ioctl(probe, 0x8914, struct.pack("16sh14x", b"lo", flags | 1))
+
+
+def send_uevent(subsystem):
+    """A device event as the kernel sends it to its group, from us."""
+    message = (f"change@/devices/pci0000:00/0000:00:14.0/usb1/1-1\0ACTION=change\0"
+               f"DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-1\0SUBSYSTEM={subsystem}\0"
+               "SEQNUM=1\0").encode()
+    with socket.socket(socket.AF_NETLINK, socket.SOCK_DGRAM, NETLINK_KOBJECT_UEVENT) as sender:
+        sender.bind((0, 0))
+        sender.sendto(message, (0, KERNEL_GROUP))
+
+
+def case_netlink(args):
+    """In a private network namespace, a device event sent to the kernel's group makes the
+    server rescan: it tells the browse a change that nothing watched showed."""
+    if os.environ.get("VEXLO_NETNS") != "1":
+        if os.geteuid() != 0:
+            print("netlink: skipped, a private network namespace needs root")
+            return SKIPPED
+        probe = subprocess.run(["unshare", "-n", "true"], capture_output=True, text=True,
+                               timeout=30)
+        if probe.returncode != 0:
+            print(f"netlink: skipped, unshare -n is not permitted here: {probe.stderr.strip()}")
+            return SKIPPED
+        inner = subprocess.run(["unshare", "-n", sys.executable, os.path.abspath(__file__),
+                                "netlink", "--server", args.server, "--client", args.client],
+                               env={**os.environ, "VEXLO_NETNS": "1"}, timeout=100)
+        assert inner.returncode in (0, SKIPPED), f"in the namespace: exit {inner.returncode}"
+        return inner.returncode
+    loopback_up()
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0")
+        try:
+            watching = server.wait_for(r"^watching: ")
+            if watching.startswith("watching: no kernel device events"):
+                print(f"netlink: skipped, the namespace gives no device events: {watching}")
+                return SKIPPED
+            assert re.fullmatch(r"watching: kernel device events, changes in .*, no rescan",
+                                watching), watching
+            peer, _, ids, _ = open_browse(server)
+            with peer:
+                # Below the USB device: no watched folder sees it.
+                tree_attribute(sysfs, f"{USB_HOST}/1-1/1-1.2/product", b"Other Cable\n")
+                send_uevent("block")
+                expect_nothing(peer, 1)
+                send_uevent("usb")
+                got = expect_update(peer, ids, 5)
+                assert [bag.get("Product") for bag in got if bag["PortName"] == "ttyUSB0"] == \
+                    ["Other Cable"], got
+                server.wait_for(r"^ports changed: ~ttyUSB0, 1 browse told$")
+        finally:
+            server.stop_cleanly()
+    return 0
+
+
+def case_unread(args):
+    """A watcher that takes none of its updates holds one unsent list per browse, newer ones
+    replacing older, until --idle-timeout ends it for the replies it did not take."""
+    with tempfile.TemporaryDirectory() as sysfs, tempfile.TemporaryDirectory() as dev:
+        make_trees(sysfs, dev)
+        server = Server(args, "--sysfs-root", sysfs, "--dev-root", dev, "--rescan", "0",
+                        "--settle", "0", idle=DEADLINE_IDLE_SECONDS)
+        try:
+            peer, number, ids, _ = open_browse(server)
+            with peer:
+                service, session, _ = ids
+                for _ in range(60):  # 61 browses in all: a change costs some 80 KB of frames
+                    peer.sendall(request_frame("StartBrowseIn", ("ServiceId", service),
+                                               ("SessionId", session), ("BrowseId", 0),
+                                               ("BrowseParameters", "")))
+                    assert receive_reply(peer)[0] == "BrowseStatusOut"
+                    assert receive_reply(peer)[0] == "BrowseResponseOut"
+                peer.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+                tree_link(sysfs, "class/staging/ttyS30/device", "devices/platform/serial8250")
+                inside = os.path.join(sysfs, "class", "tty", "ttyS30")
+                aside = os.path.join(sysfs, "class", "staging", "ttyS30")
+                deadline = time.monotonic() + 60
+                change = 0
+                while number not in server.closed and time.monotonic() < deadline:
+                    os.rename(*((aside, inside) if change % 2 == 0 else (inside, aside)))
+                    change += 1
+                    time.sleep(0.02)
+                    while server.next_line(0) is not None:
+                        pass
+                if number not in server.closed:
+                    server.wait_for(rf"connection {number} closed", seconds=10)
+                line = next(line for line in server.seen if f"connection {number} closed" in line)
+                match = re.fullmatch(
+                    rf"connection {number} closed: its replies not taken for "
+                    rf"{DEADLINE_IDLE_SECONDS} s \(--idle-timeout\) \((\d+) "
+                    r"updates replaced by newer ones before they were sent\)", line)
+                assert match, line
+                # Each change replaced at most one list per browse.
+                assert 0 < int(match.group(1)) <= 61 * change, (line, change)
+        finally:
+            server.stop_cleanly()
+
+
 def case_signals(args):
     """SIGINT and SIGTERM stop the server, a connected client or not, with exit code 0."""
     for signum in [signal.SIGINT, signal.SIGTERM]:
@@ -706,8 +1062,8 @@ REGISTRY_PORTS = {r"\Device\Serial7": "COM27", r"\Device\USBSER003": "COM31",
                   r"\Device\VCP0": "COM4"}
 
 
-def wine_reg(args, *words):
-    subprocess.run([args.wrapper, "reg", *words], check=True, timeout=60,
+def wine_reg(args, *words, check=True):
+    subprocess.run([args.wrapper, "reg", *words], check=check, timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -731,10 +1087,39 @@ def case_registry(args):
                     windows_port("COM31", 31, "acm", "USBSER")], ours
 
 
+def case_registry_updates(args):
+    """The Windows server under Wine tells an open browse a port added under SERIALCOMM by
+    another process, and its removal: the key's change notification, no rescan."""
+    assert args.wrapper, "registry-updates needs --wrapper (the build's wine-run.sh)"
+    value, name = r"\Device\Serial41", "COM41"
+    wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+    server = Server(args, "--rescan", "0")
+    try:
+        server.wait_for(r"^watching: the SERIALCOMM registry key, no rescan$", seconds=LINE_SECONDS)
+        peer, _, ids, first = open_browse(server, seconds=CLIENT_SECONDS)
+        with peer:
+            assert name not in port_names(first), first
+            try:
+                wine_reg(args, "add", REGISTRY_KEY, "/v", value, "/t", "REG_SZ", "/d", name, "/f")
+                added = expect_update(peer, ids, 10)
+            finally:
+                wine_reg(args, "delete", REGISTRY_KEY, "/v", value, "/f", check=False)
+            assert port_names(added) == sorted(port_names(first) + [name],
+                                               key=lambda n: (n.rstrip("0123456789"),
+                                                              int(n[3:]))), added
+            assert port_names(expect_update(peer, ids, 10)) == port_names(first)
+        server.wait_for(rf"^ports changed: -{name}, 1 browse told$")
+    finally:
+        server.stop_cleanly()
+
+
 CASES = {"exchange": case_exchange, "robustness": case_robustness, "log": case_log,
          "slots": case_slots, "flood": case_flood, "messages": case_messages,
          "deadlines": case_deadlines, "identifiers": case_identifiers,
-         "ports": case_ports, "signals": case_signals, "registry": case_registry}
+         "ports": case_ports, "signals": case_signals, "updates": case_updates,
+         "unread": case_unread,
+         "netlink": case_netlink, "registry": case_registry,
+         "registry-updates": case_registry_updates}
 
 
 def main():
@@ -744,8 +1129,10 @@ def main():
     parser.add_argument("--client", required=True)
     parser.add_argument("--wrapper", help="runs the server, e.g. a Windows build's wine-run.sh")
     args = parser.parse_args()
-    CASES[args.case](args)
+    if CASES[args.case](args) == SKIPPED:
+        return SKIPPED
     print(f"{args.case}: ok")
+    return 0
 
 
 if __name__ == "__main__":

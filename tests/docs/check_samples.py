@@ -18,8 +18,21 @@ A sample is marked by a comment on the line before its block:
                             must print nothing. A code sample must exit with 0; the exit status
                             of a shell command is not compared (a refusal shows in its output).
 
+A sample that cannot run here (an apt-get or dpkg line, which needs root and changes the
+machine; a Windows command line of the reader's own machine) is marked instead with
+
+  <!-- untested: WHY -->    the block after it is shown, not run; WHY says what runs it, if
+                            anything does (a check of .ci/checks/, say).
+
+Every fenced block of code or commands (```sh, ```cpp, ```c, ```python, ```csharp, ```cmake,
+...) and every indented block of `$ ` commands must carry one of the two markers, so that
+nothing a reader may copy is left unchecked by oversight. Blocks of other text (```text,
+```json, a diagram) need none.
+
 Further words in the marker: file=NAME also writes the code sample into the work folder under
-NAME, before any sample runs; cwd=work runs a shell block in the work folder (--workdir, a scratch folder by default);
+NAME, before any sample runs; cwd=work runs a shell block in the work folder (--workdir, a
+scratch folder by default), cwd=DIR in DIR, relative to the Markdown file's folder (cwd=.. in
+the source tree, for a guide in docs/ whose commands name files of the tree);
 group=NAME puts the sample in a group that runs only with --group NAME (the others run only
 without --group). The comparison takes lines without their trailing blanks, ended by LF (a
 Windows program's CR LF counts as LF).
@@ -37,6 +50,13 @@ import sys
 import tempfile
 
 MARKER = re.compile(r"^<!--\s*tested:\s*(\w+)((?:\s+\w+=\S+)*)\s*-->\s*$")
+# The line of tests/c/ReadmeExamples.cmake that holds a block to a file of the tree; it may
+# stand between a marker and its block.
+EXAMPLE = re.compile(r"^<!--\s*example:\s*\S+\s*-->\s*$")
+UNTESTED = re.compile(r"^<!--\s*untested:\s*\S.*-->\s*$")
+# The languages of fenced blocks that a reader runs or compiles, which must carry a marker.
+RUNNABLE = {"sh", "shell", "bash", "console", "cpp", "c++", "c", "python", "py", "csharp", "cs",
+            "cmake", "bat", "cmd", "powershell", "ps1", "make"}
 SEPARATOR = "@@vexlo-sample-command@@"
 CODE_KINDS = ("cpp", "c", "python", "csharp")
 
@@ -61,7 +81,7 @@ def parse(lines, name):
         kind = m.group(1)
         words = dict(w.split("=", 1) for w in m.group(2).split())
         marker_line = number
-        while number < len(lines) and not lines[number].strip():
+        while number < len(lines) and (not lines[number].strip() or EXAMPLE.match(lines[number])):
             number += 1
         if number == len(lines):
             raise SystemExit(f"{name}:{marker_line}: a marker without a block after it")
@@ -86,6 +106,37 @@ def parse(lines, name):
             raise SystemExit(f"{name}:{marker_line}: the marker is not followed by a code block")
         blocks.append(Block(kind, words, marker_line, start + 1, body, indent))
     return blocks
+
+
+def unmarked(lines):
+    """The 1-based line numbers of runnable blocks that neither marker introduces."""
+    found = []
+    fenced = False
+    previous = ""  # the last non-blank line before the current one, outside fences
+    blank_before = True
+    for number, line in enumerate(lines, 1):
+        stripped = line.strip()
+        if fenced:
+            if stripped.startswith("```"):
+                fenced = False
+                previous, blank_before = line, False
+            continue
+        if stripped.startswith("```"):
+            fenced = True
+            language = stripped[3:].strip().split()[0].lower() if stripped[3:].strip() else ""
+            marked = MARKER.match(previous.strip()) or UNTESTED.match(previous.strip())
+            if language in RUNNABLE and not marked:
+                found.append(number)
+            continue
+        if (line.startswith("    $ ") and blank_before and not previous.startswith("    ")
+                and not (MARKER.match(previous) or UNTESTED.match(previous))):
+            found.append(number)
+        if stripped and not EXAMPLE.match(line):
+            previous = line
+            blank_before = False
+        else:
+            blank_before = True
+    return found
 
 
 def normalised(text):
@@ -191,6 +242,8 @@ def main():
     parser.add_argument("--mcs"), parser.add_argument("--mono")
     parser.add_argument("--group", default="", help="run the samples of this group alone")
     parser.add_argument("--workdir", help="the work folder (default: a scratch folder)")
+    parser.add_argument("--files-from", action="append", default=[],
+                        help="another Markdown file whose file=NAME samples are written too")
     parser.add_argument("--update", action="store_true",
                         help="write what the samples print into the file")
     args = parser.parse_args()
@@ -199,6 +252,12 @@ def main():
     with open(name, encoding="utf-8") as f:
         lines = f.read().split("\n")
     blocks = parse(lines, name)
+    loose = unmarked(lines)
+    if loose:
+        for number in loose:
+            print(f"{name}:{number}: a block of code or commands without a marker: "
+                  "<!-- tested: KIND --> or <!-- untested: WHY -->", file=sys.stderr)
+        return 1
 
     env = dict(os.environ)
     env["PATH"] = os.pathsep.join([os.path.abspath(p) for p in args.path] + [env.get("PATH", "")])
@@ -222,8 +281,13 @@ def main():
                                     "what it prints now", lineterm="")
         faults.append(f"{what}: the output differs from {name}\n" + "\n".join(diff))
 
-    # The files first: a sample may use one that the file shows further down.
-    for block in blocks:
+    # The files first: a sample may use one that the file shows further down, or that another
+    # document shows (--files-from: a guide that builds the README's program).
+    others = []
+    for other in args.files_from:
+        with open(other, encoding="utf-8") as f:
+            others += parse(f.read().split("\n"), other)
+    for block in others + blocks:
         if "file" in block.words:
             with open(os.path.join(work, block.words["file"]), "w", encoding="utf-8") as f:
                 f.write("\n".join(block.lines) + "\n")
@@ -233,7 +297,8 @@ def main():
         indent = block.indent
         if block.kind == "shell":
             commands = shell_commands(block, name)
-            cwd = work if block.words.get("cwd") == "work" else args.base
+            cwd = block.words.get("cwd", ".")
+            cwd = work if cwd == "work" else os.path.normpath(os.path.join(args.base, cwd))
             outputs = run_shell(block, commands, cwd, env)
             ran += 1
             for (command, expected, start), printed in zip(commands, outputs):
