@@ -20,6 +20,9 @@ else
   # Header-only libraries: RapidJSON (the JSON wire form), CLI11 (vexlo-tree), Asio (the browse
   # client and server).
   packages+=(rapidjson-dev libcli11-dev libasio-dev)
+  # OpenSSL under Asio's TLS streams (vexlo-browsed on Linux); its command makes the tests'
+  # certificates.
+  packages+=(libssl-dev openssl)
   # The benchmarks' protobuf peer, and python3 for bench/compare and the checks of the headers
   # and of the documents' samples; xxd, which one of those samples runs.
   packages+=(libprotobuf-dev protobuf-compiler python3 xxd)
@@ -34,6 +37,10 @@ else
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian
   # checks what it makes.
   packages+=(dpkg-dev file lintian)
+  # The vexlo-browsed package's unit: systemd-analyze verify and security (systemd, never run
+  # as PID 1 here), which also look up the unit's manual page (man-db) and program (procps
+  # holds the /bin/kill of its reload).
+  packages+=(systemd man-db procps)
   # The API reference over the public headers (the docs target).
   packages+=(doxygen)
   # The C interface called from C# through P/Invoke: Mono's compiler and runtime.

@@ -3,6 +3,10 @@
 #                                    libVexloWire.so.1
 #   libvexlocommon-dev  Development  depends on libvexlocommon1 of the same version
 #   vexlo-tree          Tool         depends on libvexlocommon1 of the same version
+#   vexlo-browsed       Server       the browse server as a systemd service, with its
+#                                    configuration; depends on libvexlocommon1 of the same
+#                                    version, on adduser (its postinst makes its user) and
+#                                    procps (the unit's reload runs /bin/kill)
 #   libvexlo-c1         CInterface   libvexlo_c.so.1; depends on libvexlocommon1 of the same
 #                                    version
 #   libvexlo-c-dev      CInterfaceDevelopment  depends on libvexlo-c1 and libvexlocommon-dev
@@ -24,7 +28,8 @@
 set(VEXLO_PACKAGE_MAINTAINER "VexloCommon maintainers <maintainers@vexlocommon.invalid>"
     CACHE STRING "The Maintainer of the Debian packages, as \"Name <address>\"")
 option(VEXLO_DEBIAN_DOCS
-       "Install each Debian package's changelog.gz and copyright (set by the package preset)" OFF)
+       "Install each Debian package's changelog.gz, copyright and compressed manual pages, and the server's unit and configuration (set by the package preset)"
+       OFF)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -76,6 +81,30 @@ string(CONCAT CPACK_DEBIAN_TOOL_DESCRIPTION
   "vexlo-tree shows a tree in either wire form as readable text, converts\n"
   "between the binary and the JSON form, checks that a tree reads as a\n"
   "given message class, and writes the tree of a new message of any class.")
+
+# The server's package: its unit, configuration (a conffile, which CPack marks only when told)
+# and README.Debian live in cmake/debian/vexlo-browsed/, with the maintainer scripts that
+# create its system user and enable and start the unit as Debian's helpers do (CPack writes
+# none for a package without libraries).
+set(_vexlo_server ${CMAKE_CURRENT_LIST_DIR}/debian/vexlo-browsed)
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME vexlo-browsed)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "adduser, procps")
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${_vexlo_server}/conffiles ${_vexlo_server}/postinst
+                                              ${_vexlo_server}/prerm ${_vexlo_server}/postrm)
+set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+string(CONCAT CPACK_DEBIAN_SERVER_DESCRIPTION
+  "browse server: lists this machine's serial ports to browse clients
+" "${_vexlo_about}"
+  "vexlo-browsed answers browse clients over TCP with a record of each
+"
+  "serial port of the machine, read from sysfs without opening a device.
+"
+  "It runs as a hardened systemd service under a system user of its own,
+"
+  "on the loopback addresses by default; /etc/vexlo/browsed.conf opens it
+"
+  "to the network with mutual TLS.")
 
 set(CPACK_DEBIAN_CINTERFACE_PACKAGE_NAME libvexlo-c1)
 set(CPACK_DEBIAN_CINTERFACE_PACKAGE_SECTION libs)
@@ -148,4 +177,18 @@ if(VEXLO_DEBIAN_DOCS)
   vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/tool/vexlo-tree.1.in ${_vexlo_debian}/vexlo-tree.1)
   install(FILES ${_vexlo_debian}/vexlo-tree.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
           COMPONENT Tool)
+
+  # The server's manual page, compressed; the unit where Debian's systemd looks for units of
+  # packages, the configuration, readable by all (it holds file names, never a key), and
+  # README.Debian (first network setup), which Debian keeps uncompressed while it is small.
+  vexlo_gzip_configured(${PROJECT_SOURCE_DIR}/browse/vexlo-browsed.8.in
+                        ${_vexlo_debian}/vexlo-browsed.8)
+  install(FILES ${_vexlo_debian}/vexlo-browsed.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+          COMPONENT Server)
+  install(FILES ${_vexlo_server}/vexlo-browsed.service DESTINATION /lib/systemd/system
+          COMPONENT Server)
+  install(FILES ${_vexlo_server}/browsed.conf DESTINATION /etc/vexlo COMPONENT Server)
+  install(FILES ${_vexlo_server}/README.Debian
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_SERVER_PACKAGE_NAME}
+          COMPONENT Server)
 endif()

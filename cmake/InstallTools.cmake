@@ -9,13 +9,14 @@ endif()
 install(TARGETS vexlo-tree RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tool)
 
 # vexlo-browsed, the browse server, in bin/ as well, with its manual page (section 8) outside
-# Windows: a component of its own, Server, that the Windows zip carries. The Debian packages do
-# not carry it yet.
+# Windows: a component of its own, Server, that the Windows zip and the Debian package
+# vexlo-browsed carry. The Debian package has the page compressed, with the unit and the
+# configuration (cmake/DebianPackages.cmake).
 if(NOT WIN32 AND NOT APPLE)
   set_target_properties(vexlo-browsed PROPERTIES INSTALL_RPATH "$ORIGIN/${_vexlo_bin_to_lib}")
 endif()
 install(TARGETS vexlo-browsed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Server)
-if(NOT WIN32)
+if(NOT WIN32 AND NOT VEXLO_DEBIAN_DOCS)
   configure_file(${PROJECT_SOURCE_DIR}/browse/vexlo-browsed.8.in
                  ${PROJECT_BINARY_DIR}/man/vexlo-browsed.8 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/vexlo-browsed.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8

@@ -3,8 +3,8 @@
 #   Development            the headers, the .so links or import libraries, the CMake and
 #                          pkg-config packages
 #   Tool                   vexlo-tree
-#   Server                 vexlo-browsed, the browse server (in the Windows zip; no Debian
-#                          package carries it yet)
+#   Server                 vexlo-browsed, the browse server (on Linux with its systemd unit
+#                          and configuration)
 #   CInterface             libvexlo_c (the self-contained vexlo_c.dll on Windows)
 #   CInterfaceDevelopment  vexlo_c.h, its link or import libraries, vexlo_c.pc, its CMake target
 # On Linux, one Debian package per component (cmake/DebianPackages.cmake):
@@ -19,13 +19,10 @@ set(CPACK_VERBATIM_VARIABLES ON)
 # The packages hold what a user needs, not symbols for debugging.
 set(CPACK_STRIP_FILES ON)
 
-set(CPACK_COMPONENTS_ALL Runtime Development Tool CInterface CInterfaceDevelopment)
+set(CPACK_COMPONENTS_ALL Runtime Development Tool Server CInterface CInterfaceDevelopment)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS Runtime)
 set(CPACK_COMPONENT_TOOL_DEPENDS Runtime)
-if(WIN32)
-  list(APPEND CPACK_COMPONENTS_ALL Server)
-  set(CPACK_COMPONENT_SERVER_DEPENDS Runtime)
-endif()
+set(CPACK_COMPONENT_SERVER_DEPENDS Runtime)
 # libvexlo_c.so.1 links both C++ libraries on Linux; its CMake target is defined by the
 # VexloCommon package.
 set(CPACK_COMPONENT_CINTERFACE_DEPENDS Runtime)

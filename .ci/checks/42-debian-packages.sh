@@ -2,7 +2,7 @@
 # The Debian packages as a user gets them: `cmake --workflow --preset package` builds them into
 # build/package/; lintian must find no error in any of them (its warnings are listed in
 # docs/packages.md); their names, versions and dependencies must be those it gives, and apt must
-# be able to install the five together. Then all five are unpacked into a scratch root: the
+# be able to install the six together. Then all six are unpacked into a scratch root: the
 # -dev package must hold the README, the guides and the API reference (html/), the manual page's
 # SEE ALSO must name
 # files the packages hold, and
@@ -19,7 +19,7 @@ major=${version%%.*}
 arch=$(dpkg --print-architecture)
 runtime=libvexlocommon$major
 debs=()
-for package in "$runtime" libvexlocommon-dev vexlo-tree libvexlo-c1 libvexlo-c-dev; do
+for package in "$runtime" libvexlocommon-dev vexlo-tree libvexlo-c1 libvexlo-c-dev vexlo-browsed; do
   debs+=("$out/${package}_${version}_${arch}.deb")
 done
 
@@ -41,6 +41,9 @@ for deb in "${debs[@]:1:3}"; do
   [[ ", $(field "$deb" Depends), " == *", $runtime (= $version), "* ]] ||
     fail "$deb does not depend on $runtime (= $version): $(field "$deb" Depends)"
 done
+# The server too; 44-debian-service.sh checks its package further.
+[[ ", $(field "${debs[5]}" Depends), " == *", $runtime (= $version), "* ]] ||
+  fail "vexlo-browsed does not depend on $runtime (= $version): $(field "${debs[5]}" Depends)"
 # The C interface's header package needs its library and the C++ header package (whose CMake
 # package defines its target) of its own release.
 for needed in libvexlo-c1 libvexlocommon-dev; do

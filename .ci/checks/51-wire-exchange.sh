@@ -21,6 +21,12 @@ for mingw in ${VEXLO_MINGW_TREE:-build/mingw build/mingw64}; do
     timeout 300 python3 tests/browse/browse_test.py "${case}" --wrapper "${wrapper}" \
       --server "${mingw}/bin/vexlo-browsed.exe" --client "${linux}/bin/browse_client"
   done
+  # No TLS on Windows: an address other than loopback is refused, with a line that says so.
+  refused=$(timeout 120 "${wrapper}" "${mingw}/bin/vexlo-browsed.exe" --listen 0.0.0.0:0 2>&1 || true)
+  if [[ $refused != *"cannot listen on 0.0.0.0:0: on Windows the server serves loopback"* ]]; then
+    echo "${mingw}: vexlo-browsed.exe --listen 0.0.0.0:0 was not refused so: ${refused}"
+    exit 1
+  fi
   # The wineserver the wrapper started lingers a few seconds after the last program: wait for
   # it, so that nothing of this check outlives it.
   WINEPREFIX="$(realpath "${mingw}")/wineprefix" timeout 60 wineserver -w

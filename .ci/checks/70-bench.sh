@@ -27,3 +27,7 @@ fi
 # taken from a Release build, docs/benchmarks.md).
 python3 bench/browse_updates.py --server build/dev/bin/vexlo-browsed --browses 64 \
   --connections 4 --changes 4
+# What mutual TLS costs the browse server against plaintext (bench/browse_tls.py), briefly for
+# the same reason: about two seconds with the certificates.
+python3 bench/browse_tls.py --server build/dev/bin/vexlo-browsed --seconds 0.2 \
+  --server-core 0 --client-core "$(($(nproc) > 1 ? 1 : 0))"

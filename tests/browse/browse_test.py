@@ -41,7 +41,9 @@ class Server:
     read_log=False, only the first until resume_log or close_log."""
 
     def __init__(self, args, *extra, idle=IDLE_SECONDS, read_log=True):
-        command = ([args.wrapper] if args.wrapper else []) + [args.server, "--port", "0",
+        # --port is the port of the default addresses: not given with addresses of their own.
+        port = [] if {"--listen", "--config"} & set(extra) else ["--port", "0"]
+        command = ([args.wrapper] if args.wrapper else []) + [args.server, *port,
                                                              "--idle-timeout", str(idle), *extra]
         self.under_wine = bool(args.wrapper)
         self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL,
@@ -54,7 +56,7 @@ class Server:
             self.reading.set()
         threading.Thread(target=self._collect, daemon=True).start()
         first = self.next_line(LINE_SECONDS)
-        match = re.fullmatch(r"listening on 127\.0\.0\.1:(\d+)", first or "")
+        match = re.fullmatch(r"listening on (?:127\.0\.0\.1|0\.0\.0\.0):(\d+)", first or "")
         if not match:
             self.stop()
             raise AssertionError(f"the server's first line: {first!r}")
