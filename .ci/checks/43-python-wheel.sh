@@ -4,7 +4,8 @@
 # library finding the others through RUNPATH $ORIGIN; installed into a fresh venv, on a machine
 # where the system has no libvexlo_c (the Debian packages are not installed), the package's
 # test suite runs against it, from outside the source tree, with the C library that the wheel
-# carries; and `python -m vexlo show` runs from the venv.
+# carries (vexlo.Client's tests against a vexlo-browsed of a build tree); and `python -m vexlo
+# show` runs from the venv.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
@@ -44,7 +45,13 @@ done
 echo "   made and installed in $((SECONDS - start)) s"
 
 echo "-- the test suite against the installed package"
-(cd "$work" && env -u VEXLO_C_LIBRARY -u PYTHONPATH -u LD_LIBRARY_PATH \
+# vexlo.Client's tests browse a vexlo-browsed of a build tree: the dev one, else the package's.
+browsed=
+for tree in build/dev build/package; do
+  [[ -x $tree/bin/vexlo-browsed ]] && browsed=$PWD/$tree/bin/vexlo-browsed && break
+done
+[[ -n $browsed ]] || fail "no vexlo-browsed in build/dev or build/package for vexlo.Client's tests"
+(cd "$work" && env -u VEXLO_C_LIBRARY -u PYTHONPATH -u LD_LIBRARY_PATH VEXLO_BROWSED="$browsed" \
   "$work/venv/bin/python" "$OLDPWD/tests/python/run_tests.py" --source-dir "$OLDPWD" --installed)
 
 echo "-- python -m vexlo show"

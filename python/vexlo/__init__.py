@@ -4,6 +4,9 @@
     data = vexlo.encode(vexlo.StopBrowseIn(service_id=1, session_id=2, browse_id=300))
     message = vexlo.decode(data)          # StopBrowseIn(service_id=1, ...)
 
+    with vexlo.Client("lab-7", 5150) as client:   # a vexlo-browsed on the network
+        ports = client.browse()                    # [PortInfo(properties={...}), ...]
+
 Every encode and decode happens in the C library, one call a message, which the package loads
 from VEXLO_C_LIBRARY when that is set, else from its own folder, else from the system. A form
 is "binary" or "json" (the type vexlo.Form)."""
@@ -18,6 +21,8 @@ from ._messages import (BrowseResponseOut, BrowseStatusOut, CloseIn, Message, Po
                         ServerStatusOut, ServiceCreateIn, SessionOpenIn, SessionStatusOut,
                         StartBrowseIn, StopBrowseIn, CLASSES as _CLASSES)
 from ._codec import Limits, decode, encode
+from ._client import (Client, ClientError, ClientTimeoutError, ClosedError, ConnectError,
+                      ProtocolError, StatusError, TlsError)
 
 __version__ = "1.0.0"
 
@@ -36,11 +41,13 @@ def library_version() -> str:
 
 
 __all__ = [
-    "ArgumentError", "BrowseResponseOut", "BrowseStatusOut", "CloseIn", "Form", "I32",
+    "ArgumentError", "BrowseResponseOut", "BrowseStatusOut", "Client", "ClientError",
+    "ClientTimeoutError", "CloseIn", "ClosedError", "ConnectError", "Form", "I32",
     "InternalError", "KindError", "LimitExceededError", "Limits", "MESSAGE_CLASSES",
     "MalformedEncodingError", "MalformedTreeError", "Message", "NoMemoryError", "Node",
-    "NotFoundError", "PortInfo", "PropertyValue", "ServerStatusOut", "ServiceCreateIn",
-    "SessionOpenIn", "SessionStatusOut", "StartBrowseIn", "StopBrowseIn", "U32",
+    "NotFoundError", "PortInfo", "PropertyValue", "ProtocolError", "ServerStatusOut",
+    "ServiceCreateIn", "SessionOpenIn", "SessionStatusOut", "StartBrowseIn", "StatusError",
+    "StopBrowseIn", "TlsError", "U32",
     "UnencodableTreeError", "UnequalKeyValueCountError", "Utf8Error", "VexloError", "decode",
     "encode", "library_path", "library_version",
 ]

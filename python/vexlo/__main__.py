@@ -1,4 +1,6 @@
-"""python -m vexlo show FILE: a decoded message, one member a line."""
+"""python -m vexlo show FILE: a decoded message, one member a line.
+python -m vexlo browse [HOST[:PORT]] [--watch] [--json] [--tls ...]: the ports of a server, as
+vexlo-browse prints them."""
 from __future__ import annotations
 
 import argparse
@@ -6,6 +8,7 @@ import sys
 from typing import List, Optional
 
 from . import Message, VexloError, decode
+from . import _browse
 
 
 def lines(message: Message, indent: str = "") -> List[str]:
@@ -27,11 +30,17 @@ def lines(message: Message, indent: str = "") -> List[str]:
 
 def main(argv: Optional[List[str]] = None) -> int:
     parser = argparse.ArgumentParser(prog="python -m vexlo",
-                                     description="A quick look at an encoded message.")
+                                     description="A quick look at an encoded message, or at "
+                                                 "the ports of a vexlo-browsed.")
     commands = parser.add_subparsers(dest="command", required=True)
     show = commands.add_parser("show", help="print a decoded message, one member a line")
     show.add_argument("file", help="a message in the binary or the JSON form; - for stdin")
+    browse = commands.add_parser("browse", help="the ports of a server, as vexlo-browse prints "
+                                                "them")
+    _browse.add_arguments(browse)
     args = parser.parse_args(argv)
+    if args.command == "browse":
+        return _browse.run(args)
     try:
         if args.file == "-":
             data = sys.stdin.buffer.read()
