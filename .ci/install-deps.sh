@@ -29,6 +29,9 @@ else
   # The Python package's wheel, built offline by Debian's pip, setuptools and wheel, and the
   # fresh venv that the wheel's check installs it into.
   packages+=(python3-pip python3-setuptools python3-wheel python3-venv)
+  # The Python package's type check (mypy --strict) and the Python benchmark's peer, protobuf's
+  # Python with its C++ backend.
+  packages+=(mypy python3-protobuf)
   # The ABI check against abi/: abidw and abidiff (libabigail).
   packages+=(abigail-tools)
   # The Debian packages: CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file; lintian

@@ -9,6 +9,12 @@ cmake --preset release
 cmake --build --preset release --target vexlo_bench vexlo_bench_peer
 python3 bench/compare --repetitions 1 --min-time 0.01
 
+# The Python package beside protobuf's Python, each call once (a second or so): the script, the
+# peer's generated code and both sides' reading of every value keep working.
+cmake --build --preset release --target vexlo_c
+PYTHONPATH=python VEXLO_C_LIBRARY=build/release/lib/libvexlo_c.so.1 \
+  /usr/bin/python3 bench/python_round_trip.py --quick
+
 # The sanitizer tree (built by 20-sanitizers.sh) holds the suite too: a short run of the small
 # sizes there catches a memory fault in the benchmarks' own code.
 if [[ -x build/asan/bin/vexlo_bench ]]; then

@@ -7,15 +7,16 @@
     with vexlo.Client("lab-7", 5150) as client:   # a vexlo-browsed on the network
         ports = client.browse()                    # [PortInfo(properties={...}), ...]
 
-Every encode, decode and check of a text happens in the C library, which the package loads
-from VEXLO_C_LIBRARY when that is set, else from its own folder, else from the system."""
+Every encode and decode happens in the C library, one call a message, which the package loads
+from VEXLO_C_LIBRARY when that is set, else from its own folder, else from the system. A form
+is "binary" or "json" (the type vexlo.Form)."""
 from __future__ import annotations
 
 from ._native import library as _library, library_path as _library_path
 from ._errors import (ArgumentError, InternalError, KindError, LimitExceededError,
                       MalformedEncodingError, MalformedTreeError, NoMemoryError, NotFoundError,
                       UnencodableTreeError, UnequalKeyValueCountError, Utf8Error, VexloError)
-from ._values import I32, U32, Node, PropertyValue
+from ._values import I32, U32, Form, Node, PropertyValue
 from ._messages import (BrowseResponseOut, BrowseStatusOut, CloseIn, Message, PortInfo,
                         ServerStatusOut, ServiceCreateIn, SessionOpenIn, SessionStatusOut,
                         StartBrowseIn, StopBrowseIn, CLASSES as _CLASSES)
@@ -41,11 +42,12 @@ def library_version() -> str:
 
 __all__ = [
     "ArgumentError", "BrowseResponseOut", "BrowseStatusOut", "Client", "ClientError",
-    "ClientTimeoutError", "CloseIn", "ClosedError", "ConnectError", "I32", "InternalError",
-    "KindError", "LimitExceededError", "Limits", "MESSAGE_CLASSES", "MalformedEncodingError",
-    "MalformedTreeError", "Message", "NoMemoryError", "Node", "NotFoundError", "PortInfo",
-    "PropertyValue", "ProtocolError", "ServerStatusOut", "ServiceCreateIn", "SessionOpenIn",
-    "SessionStatusOut", "StartBrowseIn", "StatusError", "StopBrowseIn", "TlsError", "U32",
+    "ClientTimeoutError", "CloseIn", "ClosedError", "ConnectError", "Form", "I32",
+    "InternalError", "KindError", "LimitExceededError", "Limits", "MESSAGE_CLASSES",
+    "MalformedEncodingError", "MalformedTreeError", "Message", "NoMemoryError", "Node",
+    "NotFoundError", "PortInfo", "PropertyValue", "ProtocolError", "ServerStatusOut",
+    "ServiceCreateIn", "SessionOpenIn", "SessionStatusOut", "StartBrowseIn", "StatusError",
+    "StopBrowseIn", "TlsError", "U32",
     "UnencodableTreeError", "UnequalKeyValueCountError", "Utf8Error", "VexloError", "decode",
     "encode", "library_path", "library_version",
 ]

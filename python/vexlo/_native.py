@@ -100,15 +100,19 @@ def _load() -> Tuple[ctypes.CDLL, str]:
                       + "\n  ".join(tried))
 
 
-def _declare(library: ctypes.CDLL) -> None:
+def _declare(library: ctypes.CDLL, path: str) -> None:
     for name, (restype, argtypes) in FUNCTIONS.items():
-        function = getattr(library, name)
+        try:
+            function = getattr(library, name)
+        except AttributeError:
+            raise ImportError(f"vexlo: {path} has no {name}: this package needs the flat "
+                              f"buffer of VexloCommon's C interface 1.1 (VEXLO_C_1.1)") from None
         function.restype = restype
         function.argtypes = argtypes
 
 
 library, library_path = _load()
-_declare(library)
+_declare(library, library_path)
 
 
 def last_error_message() -> str:
@@ -125,18 +129,22 @@ def error_name(code: int) -> Optional[str]:
 
 def copy_out(pointer: Optional[int], size: int) -> bytes:
     """The bytes a borrowed pointer shows, copied into Python before anything else runs."""
-    return ctypes.string_at(pointer, size) if size else b""
+    if not size:
+        return b""
+    if pointer is None:
+        raise RuntimeError(f"vexlo: the C library gave {size} bytes at a null pointer")
+    return ctypes.string_at(pointer, size)
 
 
 def listing() -> Sequence[Tuple[str, Tuple[int, ...]]]:
     """The library's own list of classes and of their members' numbers."""
-    classes = []
+    classes: List[Tuple[str, Tuple[int, ...]]] = []
     number = 0
     while True:
         name = library.vexlo_class_name(number)
         if name is None:
             return classes
-        members = []
+        members: List[int] = []
         while True:
             member = library.vexlo_class_member(number, len(members))
             if member < 0:

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import operator
 from dataclasses import dataclass
-from typing import Union
+from typing import Dict, Literal, Union
 
 U32_MAX = 0xFFFFFFFF
 I32_MIN = -0x80000000
@@ -38,7 +38,10 @@ class I32(int):
         return f"I32({int(self)})"
 
 
-FORMS = {"binary": 0, "json": 1}
+Form = Literal["binary", "json"]
+"""The names of the two wire forms."""
+
+FORMS: Dict[str, int] = {"binary": 0, "json": 1}
 
 
 @dataclass(frozen=True)
@@ -47,7 +50,7 @@ class Node:
     values of kinds other than bool, text and the two numbers come in the binary form."""
 
     data: bytes
-    form: str = "binary"
+    form: Form = "binary"
 
     def __post_init__(self) -> None:
         if not isinstance(self.data, (bytes, bytearray, memoryview)):
@@ -58,8 +61,30 @@ class Node:
 
 PropertyValue = Union[bool, int, str, Node]
 
+# The kinds a property value is told by, as message equality compares them; the kind of a plain
+# int is the one it encodes as.
+KIND_U32, KIND_I32, KIND_BOOL, KIND_TEXT, KIND_NODE, KIND_NONE = range(6)
 
-def form_number(form: str) -> int:
+
+def kind_of(value: object) -> int:
+    """The kind `value` encodes as: a plain int is a U32 from 0 to U32_MAX and an I32 when
+    negative down to I32_MIN; KIND_NONE for what encode refuses."""
+    if isinstance(value, bool):
+        return KIND_BOOL
+    if isinstance(value, U32):
+        return KIND_U32
+    if isinstance(value, I32):
+        return KIND_I32
+    if isinstance(value, int):
+        if 0 <= value <= U32_MAX:
+            return KIND_U32
+        return KIND_I32 if I32_MIN <= value < 0 else KIND_NONE
+    if isinstance(value, str):
+        return KIND_TEXT
+    return KIND_NODE if isinstance(value, Node) else KIND_NONE
+
+
+def form_number(form: object) -> int:
     """The C library's number of a wire form's name."""
     if not isinstance(form, str):
         raise TypeError(f"a form is 'binary' or 'json', not {type(form).__name__}")

@@ -106,5 +106,23 @@ class Show(unittest.TestCase):
                 self.assertIn(words, done.stderr)
 
 
+class Documentation(unittest.TestCase):
+    def test_every_public_class_and_function_says_what_it_is(self):
+        import inspect
+
+        for name in vexlo.__all__:
+            item = getattr(vexlo, name)
+            if not (inspect.isclass(item) or inspect.isfunction(item)):
+                continue
+            with self.subTest(name=name):
+                doc = inspect.getdoc(item) or ""
+                # A dataclass without a docstring of its own gets its signature as one.
+                self.assertTrue(doc and not doc.startswith(f"{name}("), doc)
+                for member, value in vars(item).items() if inspect.isclass(item) else ():
+                    if not member.startswith("_") and inspect.isfunction(value):
+                        self.assertTrue(inspect.getdoc(value), f"{name}.{member}")
+        self.assertIn("kind", inspect.getdoc(vexlo.PortInfo))
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -118,6 +118,38 @@ class PropertyValues(unittest.TestCase):
                          vexlo.PortInfo({"k": numbers}))
         self.assertIn(b'"values":[1,2]', vexlo.encode(vexlo.PortInfo({"k": numbers}), "json"))
 
+    def test_messages_are_equal_when_their_bytes_are(self):
+        # Equality sees the kinds of property values: a plain int is of the kind it encodes as.
+        cases = [  # (properties, properties, equal)
+            ({"X": 5}, {"X": U32(5)}, True),
+            ({"X": -5}, {"X": I32(-5)}, True),
+            ({"a": "x", "b": True}, {"b": True, "a": "x"}, True),
+            ({"X": Node(b"")}, {"X": Node(b"")}, True),
+            ({"X": U32(5)}, {"X": I32(5)}, False),
+            ({"X": 1}, {"X": True}, False),
+            ({"X": 0}, {"X": False}, False),
+            ({"X": 0}, {"X": Node(b"")}, False),
+            ({"X": "5"}, {"X": 5}, False),
+            ({"X": 5}, {"X": 6}, False),
+            ({"X": 1}, {"Y": 1}, False),
+            ({"X": 1}, {"X": 1, "Y": 1}, False),
+        ]
+        for ours, theirs, equal in cases:
+            with self.subTest(ours=ours, theirs=theirs):
+                for a, b in ((vexlo.PortInfo(ours), vexlo.PortInfo(theirs)),
+                             (vexlo.BrowseResponseOut(1, 2, 3, [vexlo.PortInfo(ours)]),
+                              vexlo.BrowseResponseOut(1, 2, 3, [vexlo.PortInfo(theirs)]))):
+                    self.assertEqual(a == b, equal)
+                    self.assertEqual(a != b, not equal)
+                    self.assertEqual(vexlo.encode(a) == vexlo.encode(b), equal)
+        # The values alone compare as ints; messages of other classes or other members differ.
+        self.assertEqual(U32(5), I32(5))
+        self.assertNotEqual(vexlo.CloseIn(1, 2, 3), vexlo.StopBrowseIn(1, 2, 3))
+        self.assertNotEqual(vexlo.CloseIn(1, 2, 3), vexlo.CloseIn(1, 2, 4))
+        self.assertNotEqual(vexlo.PortInfo(), {})
+        with self.assertRaises(TypeError):
+            hash(vexlo.CloseIn())
+
 
 if __name__ == "__main__":
     unittest.main()
