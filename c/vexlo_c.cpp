@@ -22,7 +22,19 @@
 
 #include <VexloWire.h>
 
+#include "framework/ByteWriter.h"
+#include "framework/Message.h"
 #include "framework/ReadFaults.h"
+#include "messages/internal/BrowseResponseOutMembers.h"
+#include "messages/internal/BrowseStatusOutMembers.h"
+#include "messages/internal/CloseInMembers.h"
+#include "messages/internal/PortInfoMembers.h"
+#include "messages/internal/ServerStatusOutMembers.h"
+#include "messages/internal/ServiceCreateInMembers.h"
+#include "messages/internal/SessionOpenInMembers.h"
+#include "messages/internal/SessionStatusOutMembers.h"
+#include "messages/internal/StartBrowseInMembers.h"
+#include "messages/internal/StopBrowseInMembers.h"
 #include "module/MessageClasses.h"
 #include "service_model/ScalarType.h"
 #include "service_model/ServiceException.h"
@@ -887,7 +899,52 @@ class FlatReader {
   FlatReader(const unsigned char* data, std::size_t size, const WireLimits& limits)
       : m_Data(data), m_Size(size), m_Limits(limits) {}
 
+  // The buffer's message, with its ports, for the tree road (the JSON form).
   std::unique_ptr<UserParameters> Read(int* message_class) {
+    auto message = Members();
+    Ports(*message);
+    *message_class = static_cast<int>(m_Class);
+    return message;
+  }
+
+  // The buffer's message in the binary form, as the direct road writes it (EncodeBinary of the
+  // message Read gives, byte for byte), but with the ports written by the direct road's writer
+  // straight from the buffer rather than from a message's bags; checked as Read checks it,
+  // each refusal in the same order.
+  std::string Binary() {
+    using Vexlo::Framework::MemberTable;
+    auto message = Members();
+    Totals();
+    std::string bytes;
+    WithClass(static_cast<int>(m_Class), [&](auto c) {
+      using Type = typename decltype(c)::Type;
+      constexpr const auto& members = MemberTable<Type>::kMembers;
+      // About the buffer's bytes, and the names and heads that each property and port adds.
+      ServiceModel::Internal::BinaryEncoder out(m_Size + 16 * m_PropertyCount + 64 * m_PortCount +
+                                                256);
+      out.Header();
+      Vexlo::Framework::ByteWriter root(out, Type::m_TypeName, ServiceModel::Internal::Role::Node,
+                                        0, std::tuple_size_v<std::decay_t<decltype(members)>>);
+      std::size_t property = 0;
+      std::apply(
+          [&](const auto&... entry) {
+            (Put(root, entry, static_cast<const Type&>(*message), &property), ...);
+          },
+          members);
+      bytes = out.Finish();
+    });
+    NodesUsed();
+    return bytes;
+  }
+
+ private:
+  static constexpr const char* kSource = "vexlo_encode_flat";
+  using ByteWriter = Vexlo::Framework::ByteWriter;
+  using Encoder = ServiceModel::Internal::BinaryEncoder;
+
+  // The size, the header and the pool checked, and a message of the class with the members
+  // of the buffer (no ports yet).
+  std::unique_ptr<UserParameters> Members() {
     if (m_Size > m_Limits.maxBytes) {
       throw ServiceModel::ServiceException(L"a flat buffer of " + std::to_wstring(m_Size) +
                                                L" bytes, more than the limit of " +
@@ -904,13 +961,147 @@ class FlatReader {
       std::apply([&](auto... fields) { (Member(m.*fields.pointer, member++), ...); },
                  FieldsOfClass<Type>());
     });
-    Ports(*message);
-    *message_class = static_cast<int>(m_Class);
     return message;
   }
 
- private:
-  static constexpr const char* kSource = "vexlo_encode_flat";
+  // A member of the message's table into the bytes: the ports from the buffer, every other
+  // member from `message`, by the direct road's own writer of its type.
+  template <typename Class, typename Value>
+  void Put(ByteWriter& writer, const Vexlo::Framework::MemberEntry<Class, Value>& entry,
+           const Class& message, std::size_t* property) {
+    if constexpr (std::is_same_v<Value, ServiceModel::DataTypes::Dictionary>) {
+      PutPort(writer, entry.wireName, 0, property);
+    } else if constexpr (std::is_same_v<Value, std::vector<PortInfo*>>) {
+      using Vexlo::Framework::MemberTable;
+      // A record's bag comes from the buffer; any other member of it would come from a blank
+      // record (a PortInfo has none).
+      const PortInfo blank;
+      writer.RecordsOf<PortInfo>(
+          entry.wireName, m_PortCount, [&](ByteWriter& item, std::size_t port) {
+            std::apply(
+                [&](const auto&... member) {
+                  (PutRecordMember(item, member, blank, port, property), ...);
+                },
+                MemberTable<PortInfo>::kMembers);
+          });
+    } else {
+      Vexlo::Framework::MemberKind<Value>::Encode(writer, entry.wireName, message.*entry.member);
+    }
+  }
+
+  template <typename Value>
+  void PutRecordMember(ByteWriter& writer,
+                       const Vexlo::Framework::MemberEntry<PortInfo, Value>& entry,
+                       const PortInfo& blank, std::size_t port, std::size_t* property) {
+    if constexpr (std::is_same_v<Value, ServiceModel::DataTypes::Dictionary>) {
+      PutPort(writer, entry.wireName, port, property);
+    } else {
+      Vexlo::Framework::MemberKind<Value>::Encode(writer, entry.wireName, blank.*entry.member);
+    }
+  }
+
+  // One property of a port, checked, and what its value needs to be written.
+  struct Entry {
+    std::string_view key;
+    unsigned char kind;
+    std::uint32_t value;
+    std::string_view text;    // a text value's UTF-8
+    const ServiceType* node;  // a carried value's node, held in m_Carried
+  };
+
+  // The bag of port `port` as its dictionary node: its properties checked first, in the order
+  // Port checks them, then written in the order of the keys that a bag of it would hold.
+  void PutPort(ByteWriter& writer, const wchar_t* wireName, std::size_t port,
+               std::size_t* property) {
+    const std::uint32_t count = Word(m_PortSizes + 4 * port);
+    m_Entries.clear();
+    m_Carried.clear();
+    bool beyondBmp = false;
+    for (std::uint32_t i = 0; i < count; ++i, ++*property) {
+      const std::size_t keyAt = m_Keys + 4 * *property;
+      const std::string_view key = TextAt(keyAt);
+      if (i > 0 && !(m_Entries.back().key < key)) {
+        Malformed(keyAt, L"the keys of port " + std::to_wstring(port) +
+                             L" are not in code point order, each once");
+      }
+      m_Entries.push_back(Checked(*property, key));
+      for (char byte : key) beyondBmp |= static_cast<unsigned char>(byte) >= 0xF0;
+    }
+    // A bag's keys are wide: where wchar_t has 16 bits, a key beyond the Basic Multilingual
+    // Plane is a surrogate pair, which sorts before U+E000..U+FFFF (code point order puts it
+    // after), and the bag's order is the one the bytes keep.
+    if (sizeof(wchar_t) == 2 && beyondBmp) {
+      std::vector<std::pair<std::wstring, Entry>> wide;
+      wide.reserve(m_Entries.size());
+      for (const Entry& entry : m_Entries) {
+        std::size_t bad = 0;
+        wide.emplace_back(
+            ServiceModel::Internal::DecodeUtf8(entry.key.data(), entry.key.size(), &bad), entry);
+      }
+      std::sort(wide.begin(), wide.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < wide.size(); ++i) m_Entries[i] = wide[i].second;
+    }
+    using ServiceModel::Internal::NodeKind;
+    std::size_t key = 0;
+    std::size_t value = 0;
+    writer.Entries(
+        wireName, m_Entries.size(),
+        [&](Encoder& out, std::size_t) { out.Utf8(m_Entries[key++].key); },
+        [&](Encoder& out, std::size_t depth) {
+          const Entry& entry = m_Entries[value++];
+          if (entry.kind == kFlatEmpty) return out.Byte(0);
+          out.Byte(1);
+          if (entry.node != nullptr) return out.Node(*entry.node, depth);
+          // A scalar with no name, as the encoder writes its node.
+          const auto kind = static_cast<NodeKind>(entry.kind - 1);
+          out.Tag(kind);
+          out.Text(std::wstring_view(), kind, std::wstring_view(), depth, "name");
+          switch (kind) {
+            case NodeKind::ScalarUnsigned:
+              return out.Varint(entry.value);
+            case NodeKind::ScalarInt: {
+              int number;
+              std::memcpy(&number, &entry.value, sizeof number);
+              return out.Varint(ServiceModel::Internal::ZigZag(number));
+            }
+            case NodeKind::ScalarBool:
+              return out.Byte(static_cast<unsigned char>(entry.value));
+            default:
+              return out.Utf8(entry.text);
+          }
+        });
+  }
+
+  // Property `property`, whose key is `key`, checked as Value checks it: a carried node is
+  // decoded and held in m_Carried until its port is written.
+  Entry Checked(std::size_t property, std::string_view key) {
+    const std::size_t kindAt = m_Kinds + property;
+    const std::size_t valueAt = m_Values + 4 * property;
+    Entry entry{key, m_Data[kindAt], Word(valueAt), {}, nullptr};
+    switch (entry.kind) {
+      case kFlatEmpty:
+        if (entry.value != 0)
+          Malformed(valueAt,
+                    L"an empty value of " + std::to_wstring(entry.value) + L"; expected 0");
+        return entry;
+      case kFlatUnsigned:
+      case kFlatInt:
+        return entry;
+      case kFlatBool:
+        if (entry.value > 1)
+          Malformed(valueAt, L"bool value " + std::to_wstring(entry.value) + L"; expected 0 or 1");
+        return entry;
+      case kFlatText:
+        entry.text = TextAt(valueAt);
+        return entry;
+      default:
+        break;
+    }
+    m_Carried.push_back(CarriedNode(property));
+    entry.node = m_Carried.back().get();
+    return entry;
+  }
 
   [[noreturn]] static void Malformed(std::size_t offset, const std::wstring& what) {
     throw ServiceModel::ServiceException(L"byte " + std::to_wstring(offset) + L": " + what, kSource,
@@ -1031,7 +1222,8 @@ class FlatReader {
   void Member(std::wstring& text, std::size_t index) { text = WideAt(m_Members + 4 * index); }
   void Member(XmlValue& xml, std::size_t index) { xml.SetXml(WideAt(m_Members + 4 * index)); }
 
-  void Ports(UserParameters& message) {
+  // The ports' counts and the nodes' sizes against the columns they fill.
+  void Totals() {
     std::uint64_t total = 0;
     for (std::size_t port = 0; port < m_PortCount; ++port) total += Word(m_PortSizes + 4 * port);
     if (total != m_PropertyCount) {
@@ -1047,6 +1239,18 @@ class FlatReader {
                                  std::to_wstring(m_Size - m_Nodes) + L" are given");
     }
     m_NextNode = m_Nodes;
+  }
+
+  // Every node the header counts must be carried by a value.
+  void NodesUsed() const {
+    if (m_NodesUsed != m_NodeCount) {
+      Malformed(36, std::to_wstring(m_NodeCount) + L" nodes, but the values carry " +
+                        std::to_wstring(m_NodesUsed));
+    }
+  }
+
+  void Ports(UserParameters& message) {
+    Totals();
     std::size_t property = 0;
     if (m_Class == VEXLO_PORT_INFO) {
       Port(static_cast<PortInfo&>(message), 0, &property);
@@ -1059,10 +1263,7 @@ class FlatReader {
         records.push_back(record.release());
       }
     }
-    if (m_NodesUsed != m_NodeCount) {
-      Malformed(36, std::to_wstring(m_NodeCount) + L" nodes, but the values carry " +
-                        std::to_wstring(m_NodesUsed));
-    }
+    NodesUsed();
   }
 
   // The properties of port `port`, from property `*property` on.
@@ -1110,6 +1311,15 @@ class FlatReader {
       default:
         break;
     }
+    return Held(CarriedNode(property));
+  }
+
+  // The node that property `property` carries, checked against its kind byte.
+  std::unique_ptr<ServiceType> CarriedNode(std::size_t property) {
+    const std::size_t kindAt = m_Kinds + property;
+    const std::size_t valueAt = m_Values + 4 * property;
+    const unsigned char kind = m_Data[kindAt];
+    const std::uint32_t value = Word(valueAt);
     const unsigned char tag = kind & ~kFlatCarried;
     if ((kind & kFlatCarried) == 0 || tag == 0 || tag > ServiceModel::Internal::kKnownKindCount) {
       Malformed(kindAt, L"kind byte " + std::to_wstring(kind) + L" names no kind");
@@ -1132,7 +1342,7 @@ class FlatReader {
     }
     m_NextNode += size;
     ++m_NodesUsed;
-    return Held(std::move(node));
+    return node;
   }
 
   const unsigned char* m_Data;
@@ -1146,6 +1356,9 @@ class FlatReader {
   std::vector<std::string_view> m_Texts;
   std::size_t m_NextNode = 0;
   std::size_t m_NodesUsed = 0;
+  // The port that Binary writes: its properties, and the nodes they carry.
+  std::vector<Entry> m_Entries;
+  std::vector<std::unique_ptr<ServiceType>> m_Carried;
 };
 
 }  // namespace
@@ -1575,6 +1788,10 @@ int VEXLO_CALL vexlo_encode_flat(const uint8_t* flat, size_t flat_size, int form
     WireLimits wireLimits;
     if (int code = LimitsOf(function, limits, &wireLimits)) return code;
     FlatReader reader(flat, flat_size, wireLimits);
+    if (form != VEXLO_JSON) {
+      HandOut(reader.Binary(), bytes, size);
+      return VEXLO_OK;
+    }
     int made = -1;
     const std::unique_ptr<UserParameters> message = reader.Read(&made);
     HandOut(EncodeMessage(*message, made, form), bytes, size);

@@ -58,18 +58,36 @@ class ByteWriter {
 
   // What StoreDictionary makes: the keys in the map's order, then one wrapper per value.
   ByteWriter& Dictionary(const wchar_t* wireName, const ServiceModel::DataTypes::Dictionary& map) {
+    auto key = map.begin();
+    auto value = map.begin();
+    return Entries(
+        wireName, map.size(),
+        [&](Encoder& out, std::size_t depth) {
+          out.Text((key++)->first, NodeKind::SequenceText, kKeys, depth, "value");
+        },
+        [&](Encoder& out, std::size_t depth) {
+          const ServiceModel::DataTypes::ServiceType* held = (value++)->second.GetServiceType();
+          out.Byte(held != nullptr ? 1 : 0);
+          if (held != nullptr) out.Node(*held, depth);
+        });
+  }
+
+  // The dictionary node of `count` entries in the order of their keys, from whatever holds
+  // them (a map, or the C interface's flat buffer): `key(out, depth)` writes the next key's
+  // text, at the depth of the keys' sequence, and `value(out, depth)` the next value's
+  // wrapped-node byte and node, at the depth of that node; each is called `count` times, the
+  // keys first.
+  template <typename Key, typename Value>
+  ByteWriter& Entries(const wchar_t* wireName, std::size_t count, Key&& key, Value&& value) {
     const std::size_t depth = m_Depth + 1;
     Head(NodeKind::Dictionary, wireName);
     m_Out.Byte(3);  // both parts
-    Part(NodeKind::SequenceText, kKeys, map.size(), depth + 1);
-    for (const auto& entry : map)
-      m_Out.Text(entry.first, NodeKind::SequenceText, kKeys, depth + 1, "value");
-    Part(NodeKind::AnySequence, kValues, map.size(), depth + 1);
-    for (const auto& entry : map) {
+    Part(NodeKind::SequenceText, kKeys, count, depth + 1);
+    for (std::size_t i = 0; i < count; ++i) key(m_Out, depth + 1);
+    Part(NodeKind::AnySequence, kValues, count, depth + 1);
+    for (std::size_t i = 0; i < count; ++i) {
       m_Out.Text(kValue, NodeKind::AnyValue, kValue, depth + 2, "name");
-      const ServiceModel::DataTypes::ServiceType* held = entry.second.GetServiceType();
-      m_Out.Byte(held != nullptr ? 1 : 0);
-      if (held != nullptr) m_Out.Node(*held, depth + 3);
+      value(m_Out, depth + 3);
     }
     return *this;
   }
@@ -78,6 +96,11 @@ class ByteWriter {
   // tree named "item" (framework/Message.h defines it, with the records' member tables).
   template <typename Record>
   ByteWriter& Records(const wchar_t* wireName, const std::vector<Record*>& records);
+
+  // The same node of `count` records of `Record` from whatever holds them: `item(writer, i)`
+  // writes the children of record i through the record's writer.
+  template <typename Record, typename Item>
+  ByteWriter& RecordsOf(const wchar_t* wireName, std::size_t count, Item&& item);
 
  private:
   // A tagged child's tag and name.

@@ -320,16 +320,23 @@ void DecodeMembers(ByteReader& bytes, FreshMembers<Class>& fresh) {
 
 template <typename Record>
 ByteWriter& ByteWriter::Records(const wchar_t* wireName, const std::vector<Record*>& records) {
+  return RecordsOf<Record>(wireName, records.size(), [&](ByteWriter& item, std::size_t i) {
+    if (records[i] == nullptr) ServiceModel::DataTypes::RaiseNullRecord(i);
+    EncodeMembers(item, *records[i]);
+  });
+}
+
+template <typename Record, typename Item>
+ByteWriter& ByteWriter::RecordsOf(const wchar_t* wireName, std::size_t count, Item&& item) {
   const std::size_t depth = m_Depth + 1;
   Head(NodeKind::CompositeSequence, wireName);
   m_Out.Byte(1);  // a prototype, a new Record
   m_Out.Text(Record::m_TypeName, NodeKind::CompositeSequence, wireName, depth, "prototype name");
-  m_Out.Count(records.size(), NodeKind::CompositeSequence, wireName, depth);
+  m_Out.Count(count, NodeKind::CompositeSequence, wireName, depth);
   constexpr std::size_t children = std::tuple_size_v<decltype(MemberTable<Record>::kMembers)>;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (records[i] == nullptr) ServiceModel::DataTypes::RaiseNullRecord(i);
-    ByteWriter item(m_Out, kItem, Role::RecordElement, depth + 1, children);
-    EncodeMembers(item, *records[i]);
+  for (std::size_t i = 0; i < count; ++i) {
+    ByteWriter writer(m_Out, kItem, Role::RecordElement, depth + 1, children);
+    item(writer, i);
   }
   return *this;
 }

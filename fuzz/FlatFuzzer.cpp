@@ -1,8 +1,9 @@
 // The fuzz target over the C interface's flat buffer. Its input is read twice:
 // - as a flat buffer (vexlo_encode_flat): refused with VEXLO_E_MALFORMED_ENCODING or
-//   VEXLO_E_LIMIT_EXCEEDED and nothing else, or accepted, and then the wire bytes it gives are
-//   read back by vexlo_decode, and by vexlo_decode_flat into a flat buffer that gives the same
-//   bytes again;
+//   VEXLO_E_LIMIT_EXCEEDED and nothing else, or accepted, either outcome (refusal or bytes)
+//   that of the buffer read into a message and written from it (FromFlatByMessage); and then
+//   the wire bytes it gives are read back by vexlo_decode, and by vexlo_decode_flat into a
+//   flat buffer that gives the same bytes again;
 // - as wire bytes of the binary form (vexlo_decode_flat against vexlo_decode): the same refusal
 //   (code and message), or a flat buffer that vexlo_encode_flat writes as vexlo_encode writes
 //   the message.
@@ -47,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const Outcome read = FromFlat(data, size, &limits);
+  if (!(read == FlatCalls::FromFlatByMessage(data, size, &limits)))
+    Fail("a flat buffer written otherwise than by a message", read);
   if (read.code == VEXLO_OK) {
     const Outcome again = Direct(Data(read.bytes), read.bytes.size(), nullptr);
     if (!(again == read)) Fail("the wire bytes of an accepted flat buffer read otherwise", again);

@@ -134,6 +134,14 @@ class BinaryEncoder {
     Varint(static_cast<std::uint32_t>(count));
   }
 
+  // A text already in strict UTF-8 (checked by the caller), of fewer than 2^32 bytes: the
+  // bytes Text writes for the same text held wide.
+  void Utf8(std::string_view text) {
+    Varint(static_cast<std::uint32_t>(text.size()));
+    if (!text.empty()) std::memcpy(Room(text.size()), text.data(), text.size());
+    m_Used += text.size();
+  }
+
   // A text's length comes before it, but is known only once it is written: a short text
   // keeps one byte for it, a longer one five, and moves back over what its length did not use.
   // `text` is the `role` ("name", "value", ...) of a node of `kind` named `name` at `depth`.

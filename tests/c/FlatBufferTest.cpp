@@ -60,6 +60,13 @@ Outcome FromFlat(const std::string& flat, int form = VEXLO_BINARY,
   return FlatCalls::FromFlat(exact.get(), flat.size(), form, limits);
 }
 
+// What FromFlat must give in the binary form: the buffer by a message (FromFlatByMessage).
+Outcome FromFlatByMessage(const std::string& flat, const vexlo_limits* limits = nullptr) {
+  const std::unique_ptr<uint8_t[]> exact(new uint8_t[flat.size() + (flat.empty() ? 1 : 0)]);
+  if (!flat.empty()) std::memcpy(exact.get(), flat.data(), flat.size());
+  return FlatCalls::FromFlatByMessage(exact.get(), flat.size(), limits);
+}
+
 // The flat road: wire bytes to a flat buffer and back.
 Outcome ByFlat(const std::string& bytes, int form = VEXLO_BINARY, int message_class = -1,
                const vexlo_limits* limits = nullptr) {
@@ -394,8 +401,12 @@ void PutWord(std::string& flat, std::size_t at, uint32_t word) {
   for (int i = 0; i < 4; ++i) flat.at(at + i) = static_cast<char>(word >> (8 * i));
 }
 
+// Refused as malformed, with the refusal of the road by a message.
 ::testing::AssertionResult Malformed(const std::string& flat) {
   const Outcome outcome = FromFlat(flat);
+  const Outcome byMessage = FromFlatByMessage(flat);
+  if (!(outcome == byMessage))
+    return ::testing::AssertionFailure() << outcome << ", by a message " << byMessage;
   if (outcome.code == VEXLO_E_MALFORMED_ENCODING) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << outcome;
 }
@@ -453,6 +464,12 @@ TEST(FlatBufferTest, CountsIndicesAndTextsThatDoNotFitAreRefused) {
     PutWord(bad, c.at, c.word);
     EXPECT_TRUE(Malformed(bad)) << c.what;
   }
+  // Two faults in one property, a repeated key and a bool of 2: refused for the one that the
+  // road by a message meets first (Malformed compares).
+  std::string twice = flat;
+  PutWord(twice, keys + 4, layout.keys[0]);
+  PutWord(twice, values + 4, 2);
+  EXPECT_TRUE(Malformed(twice));
   // Kind bytes: unknown, a flat kind without its flag, a carried kind the node is not of.
   for (int kind : {1, 6, 0x7F, 0x80, 0x80 | 12, 0xFF, 0x80 | (VEXLO_KIND_SEQUENCE_UNSIGNED + 1)}) {
     std::string bad = flat;
@@ -486,6 +503,7 @@ TEST(FlatBufferTest, EveryChangedByteIsReadOrRefusedCleanly) {
       std::string bad = flat;
       bad[at] = static_cast<char>(value);
       const Outcome outcome = FromFlat(bad);
+      ASSERT_EQ(outcome, FromFlatByMessage(bad)) << "byte " << at << " = " << value;
       if (outcome.code == VEXLO_OK) {
         // Whatever it read travels the flat road again unchanged.
         ASSERT_EQ(ByFlat(outcome.bytes), outcome) << "byte " << at << " = " << value;
