@@ -202,6 +202,30 @@ void BM_CInterfaceFlatRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_CInterfaceFlatRoundTrip)->Arg(100)->Arg(10000);
 
+// vexlo_encode_flat alone, which writes the bytes straight from the buffer: the round trip
+// less it is vexlo_decode_flat.
+void BM_CInterfaceFlatEncode(benchmark::State& state) {
+  const std::string bytes = ResponseBytes(state);
+  uint8_t* flat = nullptr;
+  std::size_t flatSize = 0;
+  if (vexlo_decode_flat(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), VEXLO_BINARY,
+                        VEXLO_BROWSE_RESPONSE_OUT, nullptr, &flat, &flatSize) != VEXLO_OK) {
+    return state.SkipWithError("vexlo_decode_flat failed");
+  }
+  for (auto _ : state) {
+    uint8_t* out = nullptr;
+    std::size_t size = 0;
+    if (vexlo_encode_flat(flat, flatSize, VEXLO_BINARY, nullptr, &out, &size) != VEXLO_OK) {
+      state.SkipWithError("vexlo_encode_flat failed");
+      break;
+    }
+    benchmark::DoNotOptimize(out);
+    vexlo_free(out);
+  }
+  vexlo_free(flat);
+}
+BENCHMARK(BM_CInterfaceFlatEncode)->Arg(100)->Arg(10000);
+
 // What an input past the limits costs: 64 MiB whose root's name fills it, read with max_bytes
 // 1024 and the class told by the root, is refused (204) by its size before any of it is read.
 void BM_CInterfaceRefusedBySize(benchmark::State& state) {
