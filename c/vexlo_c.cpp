@@ -658,10 +658,11 @@ int SetScalar(const char* function, vexlo_message* port, const char* key, std::s
 // ---- The flat buffer (vexlo_decode_flat, vexlo_encode_flat) --------------------------------
 //
 // One message laid out for a caller of another language to take apart in bulk (vexlo_c.h has
-// the layout). It is written from a message that the direct road read, and read into a message
-// that the direct road writes, so that both functions take and give exactly what vexlo_decode
-// and vexlo_encode do; values without a flat form travel as their nodes' binary form, written
-// and read by the node library's codec.
+// the layout). It is written from a message that the direct road read; it is written in the
+// binary form by the direct road's writer straight from the buffer (in JSON from a message read
+// from it), so that both functions take and give exactly what vexlo_decode and vexlo_encode do;
+// values without a flat form travel as their nodes' binary form, written and read by the node
+// library's codec.
 
 constexpr char kFlatMagic[] = {'V', 'X', 'F', 'L'};
 constexpr std::uint32_t kFlatVersion = 1;
