@@ -16,5 +16,12 @@ for preset in "${presets[@]}"; do
   cmake --preset "${preset}"
   timeout 1800 cmake --build --preset "${preset}"
   # Each test process takes well under a second under Wine; the bounds only stop a hung run.
-  timeout 900 ctest --preset "${preset}" --parallel "$(nproc)" --timeout 120
+  if ! timeout 900 ctest --preset "${preset}" --parallel "$(nproc)" --timeout 120; then
+    # Now and then a Wine process ends in a segmentation fault after its test has passed and
+    # printed so (seen once in some 1,700 processes, under full load, not again in 20 runs of
+    # that program nor 1,300 more processes): such a test passes when run again, and one that
+    # fails again fails the check.
+    echo "-- ${preset}: the failed tests once more"
+    timeout 300 ctest --preset "${preset}" --rerun-failed --output-on-failure --timeout 120
+  fi
 done
