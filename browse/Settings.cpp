@@ -22,22 +22,22 @@ std::string SettingValue::Bad(const std::string& why) const {
   return where + "bad " + name + " \"" + text + "\": " + why;
 }
 
-Settings::Settings(const std::vector<SettingSpec>& table, int argc, const char* const* argv)
+Settings::Settings(const std::vector<SettingRule>& table, int argc, const char* const* argv)
     : m_Table(table) {
   Init();
   std::map<std::string, std::vector<SettingValue>> given;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    const auto spec = std::find_if(table.begin(), table.end(),
-                                   [&](const SettingSpec& s) { return "--" + s.name == word; });
-    if (spec == table.end()) throw SettingsError("unknown option \"" + word + "\"");
+    const auto rule = std::find_if(table.begin(), table.end(),
+                                   [&](const SettingRule& s) { return "--" + s.name == word; });
+    if (rule == table.end()) throw SettingsError("unknown option \"" + word + "\"");
     SettingValue value{"true", "", word};
-    if (spec->kind != SettingSpec::kFlag) {
+    if (rule->kind != SettingRule::kFlag) {
       if (i + 1 == argc) throw SettingsError(word + " wants a value");
       value.text = argv[++i];
     }
-    auto& values = given[spec->name];
-    if (spec->kind != SettingSpec::kList) values.clear();
+    auto& values = given[rule->name];
+    if (rule->kind != SettingRule::kList) values.clear();
     values.push_back(std::move(value));
   }
   const auto config = given.find("config");
@@ -53,7 +53,7 @@ Settings::Settings(const std::vector<SettingSpec>& table, int argc, const char* 
   for (auto& entry : given) m_Values[entry.first] = std::move(entry.second);
 }
 
-Settings::Settings(const std::vector<SettingSpec>& table, const std::string& file,
+Settings::Settings(const std::vector<SettingRule>& table, const std::string& file,
                    const std::string& text)
     : m_Table(table) {
   Init();
@@ -61,7 +61,7 @@ Settings::Settings(const std::vector<SettingSpec>& table, const std::string& fil
 }
 
 void Settings::ReadFile(const std::string& file, const std::string& text) {
-  const std::vector<SettingSpec>& table = m_Table;
+  const std::vector<SettingRule>& table = m_Table;
   std::istringstream lines(text);
   std::string line;
   for (unsigned number = 1; std::getline(lines, line); ++number) {
@@ -71,26 +71,26 @@ void Settings::ReadFile(const std::string& file, const std::string& text) {
     const auto equals = content.find('=');
     if (equals == std::string::npos) throw SettingsError(where + "not a line of key = value");
     const std::string key = Trim(content.substr(0, equals));
-    const auto spec = std::find_if(table.begin(), table.end(),
-                                   [&](const SettingSpec& s) { return s.name == key; });
-    if (spec == table.end() || key == "config") {
+    const auto rule = std::find_if(table.begin(), table.end(),
+                                   [&](const SettingRule& s) { return s.name == key; });
+    if (rule == table.end() || key == "config") {
       throw SettingsError(where + "unknown key \"" + key + "\"");
     }
     SettingValue value{Trim(content.substr(equals + 1)), where, key};
-    if (spec->kind == SettingSpec::kFlag && value.text != "true" && value.text != "false") {
+    if (rule->kind == SettingRule::kFlag && value.text != "true" && value.text != "false") {
       throw SettingsError(value.Bad("true or false"));
     }
     auto& values = m_Values[key];
-    if (spec->kind != SettingSpec::kList) values.clear();
+    if (rule->kind != SettingRule::kList) values.clear();
     values.push_back(std::move(value));
   }
 }
 
 void Settings::Init() {
-  for (const SettingSpec& spec : m_Table) {
-    if (spec.kind == SettingSpec::kList) continue;
-    m_Fallbacks[spec.name] = SettingValue{spec.kind == SettingSpec::kFlag ? "false" : spec.fallback,
-                                          "", "--" + spec.name};
+  for (const SettingRule& rule : m_Table) {
+    if (rule.kind == SettingRule::kList) continue;
+    m_Fallbacks[rule.name] = SettingValue{rule.kind == SettingRule::kFlag ? "false" : rule.fallback,
+                                          "", "--" + rule.name};
   }
 }
 

@@ -13,7 +13,7 @@
 
 namespace VexloBrowse {
 
-struct SettingSpec {
+struct SettingRule {
   enum Kind {
     kValue,  // one value: a later one replaces an earlier one
     kList,   // each one adds a value
@@ -44,9 +44,9 @@ class Settings {
   // The command line `argv`, and the file its `--config` names (when `config` is in the table).
   // Throws SettingsError for an unknown name, a missing value, an unreadable file or a file line
   // that is not `key = value`.
-  Settings(const std::vector<SettingSpec>& table, int argc, const char* const* argv);
+  Settings(const std::vector<SettingRule>& table, int argc, const char* const* argv);
   // The file's lines alone (`text` as read from `file`), for the table's tests.
-  Settings(const std::vector<SettingSpec>& table, const std::string& file, const std::string& text);
+  Settings(const std::vector<SettingRule>& table, const std::string& file, const std::string& text);
 
   // The value of a kValue setting, the fallback's when none was given.
   const SettingValue& Value(const std::string& name) const;
@@ -60,7 +60,7 @@ class Settings {
   void Init();
   void ReadFile(const std::string& file, const std::string& text);
 
-  std::vector<SettingSpec> m_Table;
+  std::vector<SettingRule> m_Table;
   std::map<std::string, std::vector<SettingValue>> m_Values;
   std::map<std::string, SettingValue> m_Fallbacks;
 };

@@ -547,22 +547,22 @@ void Connection::Write() {
 }
 
 // The names of the command line and of the --config file, one table for both.
-const std::vector<SettingSpec> kSettings = {
-    {"config", SettingSpec::kValue, ""},
-    {"listen", SettingSpec::kList, ""},
-    {"port", SettingSpec::kValue, "5150"},
-    {"max-connections", SettingSpec::kValue, "32"},
-    {"idle-timeout", SettingSpec::kValue, "30"},
-    {"frame-timeout", SettingSpec::kValue, "120"},
-    {"handshake-timeout", SettingSpec::kValue, "10"},
-    {"settle", SettingSpec::kValue, "250"},
-    {"rescan", SettingSpec::kValue, "5"},
-    {"sysfs-root", SettingSpec::kValue, "/sys"},
-    {"dev-root", SettingSpec::kValue, "/dev"},
-    {"tls-cert", SettingSpec::kValue, ""},
-    {"tls-key", SettingSpec::kValue, ""},
-    {"client-ca", SettingSpec::kValue, ""},
-    {"insecure-plaintext", SettingSpec::kFlag, ""},
+const std::vector<SettingRule> kSettings = {
+    {"config", SettingRule::kValue, ""},
+    {"listen", SettingRule::kList, ""},
+    {"port", SettingRule::kValue, "5150"},
+    {"max-connections", SettingRule::kValue, "32"},
+    {"idle-timeout", SettingRule::kValue, "30"},
+    {"frame-timeout", SettingRule::kValue, "120"},
+    {"handshake-timeout", SettingRule::kValue, "10"},
+    {"settle", SettingRule::kValue, "250"},
+    {"rescan", SettingRule::kValue, "5"},
+    {"sysfs-root", SettingRule::kValue, "/sys"},
+    {"dev-root", SettingRule::kValue, "/dev"},
+    {"tls-cert", SettingRule::kValue, ""},
+    {"tls-key", SettingRule::kValue, ""},
+    {"client-ca", SettingRule::kValue, ""},
+    {"insecure-plaintext", SettingRule::kFlag, ""},
 };
 
 constexpr const char* kProgram = "vexlo-browsed";

@@ -79,8 +79,8 @@ def _message(cls: M) -> M:
 @_message
 @dataclass(eq=False)
 class ServiceCreateIn(Message):
-    """The request that creates a service: its identifier and its specification, an XML text.
-    Its numbers are ints from 0 to 4294967295."""
+    """The request that creates a service: its identifier and the XML text that describes the
+    service. Its numbers are ints from 0 to 4294967295."""
 
     service_id: int = 0
     service_specification: str = ""

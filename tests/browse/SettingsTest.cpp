@@ -16,15 +16,15 @@ namespace {
 using VexloBrowse::ListenAddress;
 using VexloBrowse::NumberSetting;
 using VexloBrowse::ParseListenAddress;
+using VexloBrowse::SettingRule;
 using VexloBrowse::Settings;
 using VexloBrowse::SettingsError;
-using VexloBrowse::SettingSpec;
 
-const std::vector<SettingSpec> kTable = {
-    {"config", SettingSpec::kValue, ""},
-    {"listen", SettingSpec::kList, ""},
-    {"idle-timeout", SettingSpec::kValue, "30"},
-    {"insecure-plaintext", SettingSpec::kFlag, ""},
+const std::vector<SettingRule> kTable = {
+    {"config", SettingRule::kValue, ""},
+    {"listen", SettingRule::kList, ""},
+    {"idle-timeout", SettingRule::kValue, "30"},
+    {"insecure-plaintext", SettingRule::kFlag, ""},
 };
 
 std::vector<std::string> Texts(const std::vector<VexloBrowse::SettingValue>& values) {

@@ -4,7 +4,7 @@ its port in VEXLO_BROWSE_PORT; exits with the command's status, the server ended
 
   with_browsed.py SERVER COMMAND...
 """
-import importlib.util
+import importlib
 import os
 import re
 import subprocess
@@ -17,10 +17,8 @@ SECONDS = 120
 def main() -> int:
     server_path, command = sys.argv[1], sys.argv[2:]
     here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location(
-        "browse_test", os.path.join(here, "..", "browse", "browse_test.py"))
-    browse_test = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(browse_test)
+    sys.path.insert(0, os.path.join(here, "..", "browse"))
+    browse_test = importlib.import_module("browse_test")
     with tempfile.TemporaryDirectory() as trees:
         sysfs, dev = os.path.join(trees, "sys"), os.path.join(trees, "dev")
         os.makedirs(dev)
